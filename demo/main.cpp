@@ -1,0 +1,3 @@
+#include "demo/app.h"
+
+int main() { return csgdemo::RUNDEMO(); }

@@ -1,0 +1,28 @@
+// Orvane_CsgStencil: A minus B, together with C, resolved per pixel in the
+// depth and stencil buffers by sequenced convex subtraction.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace orvane {
+
+using ORVANEPROCEDURE = void (*)();
+
+extern bool ENABLEDEBUGCSG;
+
+constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
+
+// Each list is given by its first element and the index of its last element (-1 when empty).
+void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* B, int32_t lastB,
+                const ORVANEPROCEDURE* C, int32_t lastC);
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C);
+void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);
+void CLIP(ORVANEPROCEDURE OBJECTS);
+void UNCLIP(ORVANEPROCEDURE OBJECTS);
+void DRAWDEBUGCSG(ORVANEPROCEDURE A);
+void DEBUGCSGON();
+void DEBUGCSGOFF();
+
+}  // namespace orvane

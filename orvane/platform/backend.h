@@ -1,0 +1,49 @@
+// Internal: what a backend provides to the platform core. One backend per file.
+#pragma once
+
+#include "platform.h"
+
+namespace orvane::platform::detail {
+
+struct Backend {
+    const char* name;
+    // Native top-level window; returns false (with LastBackendError set) on failure.
+    bool (*createWindow)(HWND hwnd, const char* title, int32_t x, int32_t y, int32_t w, int32_t h,
+                         bool fullscreen, bool decorated);
+    void (*destroyWindow)(HWND hwnd);
+    void (*showWindow)(HWND hwnd, bool show);
+    // Turns pending native events into posted messages.
+    void (*pumpEvents)();
+    // Returns a format number > 0 or 0 when no format with depth and stencil exists.
+    int (*choosePixelFormat)(HWND hwnd, const PIXELFORMATDESCRIPTOR& pfd);
+    bool (*setPixelFormat)(HWND hwnd, int format);
+    bool (*describeFormat)(HWND hwnd, PixelFormatInfo* out);
+    // Returns an opaque context id > 0, or 0.
+    uintptr_t (*createContext)(HWND hwnd);
+    bool (*makeCurrent)(HWND hwnd, uintptr_t context);
+    void (*deleteContext)(uintptr_t context);
+    void (*swapBuffers)(HWND hwnd);
+    int (*messageBox)(const char* text, const char* caption, uint32_t style);
+    void (*setCapture)(HWND hwnd, bool on);
+    bool (*getCursorPos)(POINT* out);
+    bool (*setCursorPos)(int32_t x, int32_t y);
+    HWND (*foregroundWindow)();
+    void (*screenSize)(int* w, int* h);
+    void (*setCursor)(uint32_t systemId);
+};
+
+const Backend& SdlBackend();
+const Backend& HeadlessBackend();
+
+// Core services for backends.
+void SetBackendError(const std::string& text);
+// Screen size the headless backend reports (set by UseBackend).
+void HeadlessScreenSize(int* w, int* h);
+// Top-level window position on the screen, kept by the core for GetWindowRect.
+void NoteWindowMoved(HWND hwnd, int32_t x, int32_t y);
+void NoteWindowClientSize(HWND hwnd, int32_t w, int32_t h);
+// The top-level window under capture routing: mouse messages go to the
+// capturing child or the child under the pointer, with child-relative positions.
+void PostMouseMessage(HWND topLevel, uint32_t msg, WPARAM keys, int32_t clientX, int32_t clientY);
+
+}  // namespace orvane::platform::detail

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the demo from the folder that holds its textures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh build
+cd build/demo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found (DISPLAY is not set): the demo needs a desktop to open its window."
+  if [ -x ../tools/csgsnap ]; then
+    ../tools/csgsnap --out castle.png
+    echo "Rendered the castle headless instead: $(pwd)/castle.png"
+  fi
+  exit 0
+fi
+exec ./csgdemo
