@@ -44,10 +44,12 @@ void OPENGL_I2D(REAL A, REAL R, REAL G, REAL B) {
     glViewport(0, 0, WIDTH, HEIGHT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // Products in 64 bits: no overflow for any window height.
+    // A height of 0 would give an empty vertical range, which GL rejects and
+    // leaves the identity in place; the products are exact in double for any
+    // 32-bit height, so they cannot overflow.
     const double w = Extent(WIDTH);
-    glOrtho(-2.0, 2.0, static_cast<double>(-2 * static_cast<int64_t>(HEIGHT)) / w,
-            static_cast<double>(2 * static_cast<int64_t>(HEIGHT)) / w, -2.0, 2.0);
+    const double h = Extent(HEIGHT);
+    glOrtho(-2.0, 2.0, (-2.0 * h) / w, (2.0 * h) / w, -2.0, 2.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_DEPTH_TEST);
