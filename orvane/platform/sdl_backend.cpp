@@ -41,6 +41,10 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only a desktop the user can see; SDL would otherwise fall back to an
+    // invisible off-screen driver and the program would run unseen. An
+    // explicit SDL_VIDEODRIVER still wins.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SetBackendError(std::string("cannot open the display: ") + SDL_GetError());
         return false;
@@ -387,7 +391,7 @@ int SdlMessageBox(const char* text, const char* caption, uint32_t style) {
     }
     // SDL offers no question icon; the information icon is the nearest.
     const Uint32 flags = (style & MB_ICONQUESTION) ? SDL_MESSAGEBOX_INFORMATION : 0;
-    SDL_MessageBoxData data{flags, nullptr, caption, text, static_cast<int>(buttons.size()), buttons.data(), nullptr};
+    SDL_MessageBoxData data{flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, caption, text, static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;  // no box could be shown
     return pressed < 0 ? IDCANCEL : pressed;

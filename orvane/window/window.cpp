@@ -100,6 +100,11 @@ void DrawStatusBar(HWND top) {
     glPopAttrib();
 }
 
+// The platform's own reason, for whoever reads standard error.
+void ExplainFailure() {
+    if (!LastBackendError().empty()) std::fprintf(stderr, "(%s)\n", LastBackendError().c_str());
+}
+
 }  // namespace
 
 [[noreturn]] void THROWERROR(const char* PCERRORMESSAGE) {
@@ -215,8 +220,14 @@ bool CREATEOGLWINDOW(const char* APPNAME, int32_t APPWIDTH, int32_t APPHEIGHT, i
     HWINDOW = WINDOWCREATE(APPNAME);
     if (SHOWMENUBAR && CREATEMENUBAR) CREATEMENUBAR();
     if (SHOWSTATUSBAR) HSTATUS = CREATESTATUSBAR(HWINDOW);
-    if (HWINDOW == 0) THROWERROR("Impossibile creare la finestra per la rispettiva applicazione!");
-    if (!WINDOWINIT(HWINDOW)) THROWERROR("la rispettiva applicazione non \xC3\xA8 stata inizilizata!");
+    if (HWINDOW == 0) {
+        ExplainFailure();
+        THROWERROR("Impossibile creare la finestra per la rispettiva applicazione!");
+    }
+    if (!WINDOWINIT(HWINDOW)) {
+        ExplainFailure();
+        THROWERROR("la rispettiva applicazione non \xC3\xA8 stata inizilizata!");
+    }
     return true;
 }
 

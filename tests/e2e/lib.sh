@@ -1,0 +1,128 @@
+# Shared helpers for the desktop end-to-end tests: a private Xvfb display,
+# answering the start-up question box, finding windows, and clean-up that
+# kills only the processes the test started. Source it from a *_e2e.sh script.
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d)
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  sleep 0.2
+  for pid in "${E2E_PIDS[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$E2E_TMP/failure.png" 2>/dev/null && echo "(screen at failure: $E2E_TMP/failure.png)" >&2 || true
+  fi
+  exit 1
+}
+
+# Starts Xvfb on the first free display number from 70 with the given screen size (default 1280x1024).
+start_xvfb() {
+  local size="${1:-1280x1024}" n
+  for n in $(seq 70 99); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    fail "Xvfb did not start on :$n"
+  done
+  fail "no free X display number"
+}
+
+# Waits (up to $2 seconds, default 10) for a window with exactly this title; prints its id.
+wait_window() {
+  local title="$1" limit="${2:-10}" id
+  for _ in $(seq $((limit * 10))); do
+    # xdotool cannot read SDL's UTF-8 titles; xwininfo lists them.
+    id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"${title}\":" 'index($0, t) { print $1; exit }' || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints "x y width height" of a window (absolute position, inner size).
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# Clicks the button labelled by position (1 = first from the left) in a
+# message box, found by looking for runs of button face in a row of its image.
+click_box_button() {
+  local id="$1" index="$2" x y w h row runs
+  read -r x y w h < <(window_geometry "$id")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$E2E_TMP/box.png"
+  for row in $(seq $((h / 2)) $((h - 4))); do
+    runs=$(convert "$E2E_TMP/box.png" -crop "${w}x1+0+${row}" +repage txt:- | awk -v W="$w" '
+      NR == 1 { next }
+      { split($1, p, "[,:]"); c[p[1]] = $3 }
+      END {
+        bg = c[1]; n = 0; start = -1
+        for (i = 0; i < W; i++) {
+          on = (c[i] != bg)
+          if (on && start < 0) start = i
+          if ((!on || i == W - 1) && start >= 0) {
+            end = on ? i : i - 1
+            if (end - start > 30) { n++; printf "%d ", (start + end) / 2 }
+            start = -1
+          }
+        }
+        print ""
+      }')
+    # shellcheck disable=SC2206
+    local centres=($runs)
+    if [ "${#centres[@]}" -ge 2 ]; then
+      xdotool mousemove $((x + centres[index - 1])) $((y + row + 3)) click 1
+      return 0
+    fi
+  done
+  fail "no buttons found in message box $id"
+}
+
+# Waits up to $2 seconds for process $1 (a child of this shell) to end and
+# sets EXIT_CODE; fails if it is still running. Call it directly, not in $(...).
+wait_exit() {
+  local pid="$1" limit="${2:-10}"
+  for _ in $(seq $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      EXIT_CODE=0
+      wait "$pid" || EXIT_CODE=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "process $pid still running after ${limit}s"
+}
+
+# Starts the demo in its folder (textures beside it); sets DEMO_PID.
+start_demo() {
+  local binary="$1"
+  (cd "$(dirname "$binary")" && exec "$binary") >"$E2E_TMP/demo.out" 2>"$E2E_TMP/demo.err" &
+  DEMO_PID=$!
+  E2E_PIDS+=("$DEMO_PID")
+}
+
+# Answers the start-up question: 1 = Yes, 2 = No.
+answer_question() {
+  local box
+  box=$(wait_window "Video!" 10) || fail "no start-up question box"
+  click_box_button "$box" "$1"
+}

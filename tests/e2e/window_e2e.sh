@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real demo on a desktop: the start-up question, the window's title, size
+# and place, Escape and the close box ending it with exit code 0, and a
+# set-up failure without any display.
+DEMO="$1"
+BUILD="$2"
+source "$(dirname "$0")/lib.sh"
+TITLE="Esempio di csg stencil"
+
+# No display at all: the set-up fails with its message and a non-zero code.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$DEMO" >"$E2E_TMP/nodisp.out" 2>"$E2E_TMP/nodisp.err"
+code=$?
+set -e
+[ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "without a display the demo ended with code $code"
+grep -q "Impossibile creare la finestra per la rispettiva applicazione!" "$E2E_TMP/nodisp.err" ||
+  fail "no set-up message on standard error: $(cat "$E2E_TMP/nodisp.err")"
+echo "ok: no display -> exit $code with the message"
+
+start_xvfb 1280x1024
+
+# Answer No: an 800 x 600 window at the origin; Escape ends it with 0.
+start_demo "$DEMO"
+answer_question 2
+win=$(wait_window "$TITLE" 15) || fail "no window titled '$TITLE'"
+read -r x y w h < <(window_geometry "$win")
+[ "$x $y $w $h" = "0 0 800 600" ] || fail "window geometry is $x $y $w $h, wanted 0 0 800 600"
+sleep 0.5
+xdotool windowfocus --sync "$win" key Escape
+wait_exit "$DEMO_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "Escape: exit code $EXIT_CODE"
+echo "ok: No -> 800x600 at 0,0; Escape -> exit 0"
+
+# Answer Yes: a window covering the screen.
+start_demo "$DEMO"
+answer_question 1
+win=$(wait_window "$TITLE" 15) || fail "no full-screen window"
+read -r x y w h < <(window_geometry "$win")
+[ "$x $y $w $h" = "0 0 1280 1024" ] || fail "full-screen geometry is $x $y $w $h"
+sleep 0.5
+xdotool windowfocus --sync "$win" key Escape
+wait_exit "$DEMO_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "full screen, Escape: exit code $EXIT_CODE"
+echo "ok: Yes -> 1280x1024; Escape -> exit 0"
+
+# The close box ends it the same way.
+start_demo "$DEMO"
+answer_question 2
+win=$(wait_window "$TITLE" 15) || fail "no window for the close test"
+sleep 0.5
+"$BUILD/tests/e2e/x11_close" "$win"
+wait_exit "$DEMO_PID" 10
+[ "$EXIT_CODE" = 0 ] || fail "close box: exit code $EXIT_CODE"
+echo "ok: close box -> exit 0"
