@@ -39,5 +39,4 @@ grep -q "^FOREGROUND 1" "$LOG" || fail "the focused probe is not the foreground 
 expect "LBUTTONDOWN 100 100 1" "MOUSEMOVE -50 -40 1" "LBUTTONUP -50 -40 0"
 expect "CLOSE 0" "DESTROY 0"
 if grep -q "^CHAR 116$" <(sed -n '/^KEYDOWN 116$/,/^KEYDOWN 37$/p' "$LOG"); then fail "F5 produced a character"; fi
-cat "$LOG" | tr "\n" ";" ; echo
 echo "ok: keys, characters, system keys, capture drag past the edge, close box"
