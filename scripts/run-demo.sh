@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 cd build/demo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (DISPLAY is not set): the demo needs a desktop to open its window."
-  if [ -x ../tools/csgsnap ]; then
-    ../tools/csgsnap --out castle.png
+  if [ -x ../tools/csgsnap/csgsnap ]; then
+    ../tools/csgsnap/csgsnap --out castle.png
     echo "Rendered the castle headless instead: $(pwd)/castle.png"
   fi
   exit 0

@@ -1,0 +1,178 @@
+// csgsnap: runs the demo's own start-up and frame code on the headless
+// backend and writes the last frame as a PNG picture.
+#include <GL/gl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/app.h"
+#include "demo/frame.h"
+#include "orvane/Orvane.h"
+
+namespace {
+
+struct Options {
+    std::string out;
+    int width = 800, height = 600;
+    float xrot = 0, yrot = 0, depth = 0;
+    bool texture = true, color = false, debug = false;
+    int frames = 1;
+    bool timed = false;
+    std::string assets;
+};
+
+constexpr const char* kUsage =
+    "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
+    "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
+    "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
+    "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
+    "Textures are read from DIR (default: the working directory). With --frames N the median\n"
+    "frame time in milliseconds is printed on the last line.\n";
+
+std::optional<float> ParseFloat(const std::string& s) {
+    try {
+        size_t used = 0;
+        const float v = std::stof(s, &used);
+        if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> ParseInt(const std::string& s, int lo, int hi) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return std::nullopt;
+    const int v = std::stoi(s);
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> ParseSwitch(const std::string& s) {
+    if (s == "on") return true;
+    if (s == "off") return false;
+    return std::nullopt;
+}
+
+// Fills `o`; on a bad argument returns the reason.
+std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") return std::string();
+        if (i + 1 >= argc) return "missing value after " + name;
+        const std::string value = argv[++i];
+        if (name == "--out") {
+            if (value.empty()) return std::string("--out needs a file name");
+            o.out = value;
+        } else if (name == "--size") {
+            const size_t x = value.find('x');
+            if (x == std::string::npos) return "bad --size " + value + " (want WxH)";
+            const auto w = ParseInt(value.substr(0, x), 1, 8192), h = ParseInt(value.substr(x + 1), 1, 8192);
+            if (!w || !h) return "bad --size " + value + " (want WxH, 1 to 8192 each)";
+            o.width = *w;
+            o.height = *h;
+        } else if (name == "--xrot" || name == "--yrot" || name == "--depth") {
+            const auto v = ParseFloat(value);
+            if (!v) return "bad number for " + name + ": " + value;
+            (name == "--xrot" ? o.xrot : name == "--yrot" ? o.yrot : o.depth) = *v;
+        } else if (name == "--texture" || name == "--color" || name == "--debug") {
+            const auto v = ParseSwitch(value);
+            if (!v) return name + " takes on or off, not " + value;
+            (name == "--texture" ? o.texture : name == "--color" ? o.color : o.debug) = *v;
+        } else if (name == "--frames") {
+            const auto v = ParseInt(value, 1, 1000000);
+            if (!v) return "bad --frames " + value + " (want a whole number from 1)";
+            o.frames = *v;
+            o.timed = true;
+        } else if (name == "--assets") {
+            o.assets = value;
+        } else {
+            return "unknown argument " + name;
+        }
+    }
+    if (o.out.empty()) return std::string("--out is required");
+    return std::nullopt;
+}
+
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgbBottomUp) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    // A negative stride: OpenGL's rows come bottom first.
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgbBottomUp.data(), -w * 3, nullptr);
+    if (!ok) std::fprintf(stderr, "csgsnap: %s\n", image.message);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const auto error = ParseArgs(argc, argv, o)) {
+        if (error->empty()) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "csgsnap: %s\n%s", error->c_str(), kUsage);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string out = fs::absolute(o.out, ec).string();
+    if (!o.assets.empty() && chdir(o.assets.c_str()) != 0) {
+        std::fprintf(stderr, "csgsnap: cannot enter the assets folder %s\n", o.assets.c_str());
+        return 1;
+    }
+    // The demo does not complain about missing textures; a picture tool should.
+    for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
+        if (!fs::is_regular_file(f, ec))
+            std::fprintf(stderr, "csgsnap: warning: %s not found in %s; drawn without it\n", f,
+                         fs::current_path(ec).c_str());
+
+    using namespace orvane;
+    platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    csgdemo::DEMOSTARTUP(o.width, o.height);
+
+    XROT = o.xrot;
+    YROT = o.yrot;
+    DEPTH = o.depth;
+    csgdemo::ABILITATEXTURE = o.texture;
+    csgdemo::ABILITACOLORE = o.color;
+    csgdemo::ABILITADEBUG = o.debug;
+
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(o.frames));
+    for (int i = 0; i < o.frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        csgdemo::DEMOITERATION();
+        glFinish();  // the headless swap presents nothing; wait for the drawing itself
+        const auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+
+    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    csgdemo::DEMOSHUTDOWN();
+
+    if (!WritePng(out, o.width, o.height, rgb)) return 1;
+    if (o.timed) {
+        std::sort(ms.begin(), ms.end());
+        const size_t n = ms.size();
+        const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+        std::printf("frames: %d, median frame time: %.3f ms\n", o.frames, median);
+    }
+    return 0;
+}
