@@ -7,5 +7,6 @@
 #include "orvane/geometry/view.h"
 #include "orvane/platform/platform.h"
 #include "orvane/texture/textures.h"
+#include "orvane/window/imagebutton.h"
 #include "orvane/window/window.h"
 

@@ -31,10 +31,6 @@ struct Window {
     bool native = false;
 };
 
-struct Region {
-    std::vector<RECT> rects;  // sorted by top, then left
-};
-
 struct Context {
     HWND window = 0;
     uintptr_t native = 0;
@@ -51,8 +47,6 @@ struct Core {
     HWND nextWindow = 1;
     std::deque<MSG> queue;
     HWND capture = 0;
-    std::unordered_map<HRGN, Region> regions;
-    HRGN nextRegion = 1;
     std::unordered_map<HGLRC, Context> contexts;
     HGLRC nextContext = 1;
     HGLRC currentContext = 0;
@@ -87,12 +81,6 @@ uint32_t Now() {
     using namespace std::chrono;
     static const auto start = steady_clock::now();
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
-void SortRects(std::vector<RECT>& r) {
-    std::sort(r.begin(), r.end(), [](const RECT& a, const RECT& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
 }
 
 }  // namespace
@@ -227,6 +215,11 @@ bool DestroyWindow(HWND hwnd) {
 }
 
 bool IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+
+bool IsWindowVisible(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->visible;
+}
 
 bool ShowWindow(HWND hwnd, int cmd) {
     Window* w = Find(hwnd);
@@ -519,52 +512,7 @@ void SetMessageBoxHook(MessageBoxHook hook) { core.boxHook = hook; }
 
 // ---- regions ------------------------------------------------------------------------------------------------------------
 
-HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    std::vector<RECT> r;
-    if (right > left && bottom > top) r.push_back(RECT{left, top, right, bottom});
-    return ExtCreateRegion(r);
-}
-
-HRGN ExtCreateRegion(const std::vector<RECT>& rects) {
-    HRGN h = core.nextRegion++;
-    Region& rg = core.regions[h];
-    for (const RECT& r : rects)
-        if (r.right > r.left && r.bottom > r.top) rg.rects.push_back(r);
-    SortRects(rg.rects);
-    return h;
-}
-
-int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
-    auto d = core.regions.find(dest);
-    auto a = core.regions.find(src1);
-    auto b = core.regions.find(src2);
-    if (d == core.regions.end() || a == core.regions.end() || b == core.regions.end() || mode != RGN_OR)
-        return RGN_ERROR;
-    std::vector<RECT> merged = a->second.rects;
-    merged.insert(merged.end(), b->second.rects.begin(), b->second.rects.end());
-    SortRects(merged);
-    d->second.rects = std::move(merged);
-    if (d->second.rects.empty()) return NULLREGION;
-    return d->second.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-bool PtInRegion(HRGN rgn, int32_t x, int32_t y) {
-    auto it = core.regions.find(rgn);
-    if (it == core.regions.end()) return false;
-    for (const RECT& r : it->second.rects) {
-        if (r.top > y) break;  // sorted by top
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-    }
-    return false;
-}
-
-bool DeleteObjectRgn(HRGN rgn) { return core.regions.erase(rgn) > 0; }
-bool IsRegion(HRGN rgn) { return core.regions.count(rgn) > 0; }
-
-const std::vector<RECT>* RegionRects(HRGN rgn) {
-    auto it = core.regions.find(rgn);
-    return it == core.regions.end() ? nullptr : &it->second.rects;
-}
+// Region storage and set operations live in regions.cpp.
 
 int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw) {
     Window* w = Find(hwnd);

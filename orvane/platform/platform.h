@@ -230,6 +230,7 @@ HWND CreateWindow(uint32_t exStyle, const char* className, const char* title, ui
                   int32_t y, int32_t width, int32_t height, HWND parent, uint32_t menuOrId);
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
+bool IsWindowVisible(HWND hwnd);
 bool ShowWindow(HWND hwnd, int cmd);
 bool UpdateWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
@@ -298,21 +299,133 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, uint32_t s
 void SetMessageBoxHook(MessageBoxHook hook);
 
 // ---- regions (sorted rectangle sets) ----------------------------------------------------------
+// A region is kept in y-x banded form: bands that do not overlap, ordered by
+// top, each holding disjoint spans ordered by left (regions.cpp).
 constexpr int RGN_OR = 2;
+constexpr int RGN_COPY = 5;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 constexpr int RGN_ERROR = 0;
+constexpr uint32_t RDH_RECTANGLES = 1;
+// The 32-byte header of rectangle-list region data; nCount RECTs follow it.
+struct RGNDATAHEADER {
+    uint32_t dwSize = 0;
+    uint32_t iType = 0;
+    uint32_t nCount = 0;
+    uint32_t nRgnSize = 0;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;  // followed in memory by rdh.nCount rectangles
+};
+static_assert(sizeof(RGNDATAHEADER) == 32 && sizeof(RECT) == 16, "region data layout");
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN ExtCreateRegion(const std::vector<RECT>& rects);
+// `size` is the byte size of the data: header plus rectangles. No transform is
+// supported (xform must be null); inconsistent data gives 0.
+HRGN ExtCreateRegion(const void* xform, uint32_t size, const RGNDATA* data);
+// RGN_OR and RGN_COPY. Returns NULLREGION, SIMPLEREGION, COMPLEXREGION or RGN_ERROR.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 bool PtInRegion(HRGN rgn, int32_t x, int32_t y);
+int GetRgnBox(HRGN rgn, RECT* out);
 bool DeleteObjectRgn(HRGN rgn);
 bool IsRegion(HRGN rgn);
+size_t RegionCount();  // live regions, for leak checks
 const std::vector<RECT>* RegionRects(HRGN rgn);
 // The window takes ownership of the region; 0 restores the rectangular shape.
 int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw);
 HRGN GetWindowRgnHandle(HWND hwnd);
+
+// ---- bitmaps, palettes, memory device contexts (gdi.cpp) ---------------------------------------
+// Bitmaps hold 32-bit blue, green, red, unused pixels; a bitmap made from a
+// paletted image keeps its colour table and reports its original depth.
+// Palettes are kept as objects but the display is true-colour, so selecting
+// and realising them changes no pixel. Memory device contexts have handles
+// apart from windows; a window's device context is its handle, and BitBlt
+// into it paints the window's image, which is drawn over the frame when the
+// top-level window is presented.
+using HBITMAP = uint32_t;
+using HPALETTE = uint32_t;
+using HGDIOBJ = uint32_t;
+
+struct BITMAP {
+    int32_t bmType = 0;
+    int32_t bmWidth = 0;
+    int32_t bmHeight = 0;
+    int32_t bmWidthBytes = 0;
+    uint16_t bmPlanes = 0;
+    uint16_t bmBitsPixel = 0;
+    void* bmBits = nullptr;  // DIB sections only
+};
+struct RGBQUAD {
+    uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+};
+struct PALETTEENTRY {
+    uint8_t peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
+};
+struct LOGPALETTE {
+    uint16_t palVersion = 0x300;
+    uint16_t palNumEntries = 0;
+    PALETTEENTRY palPalEntry[256];
+};
+struct BITMAPINFOHEADER {
+    uint32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 0;
+    uint32_t biCompression = 0;
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0, biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0, biClrImportant = 0;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t DIB_RGB_COLORS = 0;
+constexpr uint32_t SRCCOPY = 0x00CC0020;
+constexpr uint32_t OBJ_PAL = 5;
+constexpr uint32_t OBJ_BITMAP = 7;
+constexpr uint32_t IMAGE_BITMAP = 0;
+constexpr uint32_t LR_LOADFROMFILE = 0x0010;
+constexpr uint32_t LR_CREATEDIBSECTION = 0x2000;
+
+// A bitmap made from a decoded image (what loading an image file gives):
+// `pixels` are width*height blue, green, red, x quadruples, top row first;
+// `bitsPixel` is the depth of the source and `colorTable` its colour table.
+HBITMAP CreateImageBitmap(int32_t width, int32_t height, uint16_t bitsPixel, const uint8_t* pixels,
+                          const RGBQUAD* colorTable, uint32_t colorCount);
+// Only 32-bit BI_RGB sections; positive heights store rows bottom-up. `bits`
+// receives the pixel memory, owned by the bitmap.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, uint32_t usage, void** bits, uintptr_t section,
+                         uint32_t offset);
+int GetObject(HGDIOBJ obj, int size, BITMAP* out);
+HDC CreateCompatibleDC(HDC dc);
+bool DeleteDC(HDC dc);
+// Selects a bitmap (or a region: not offered, gives 0); returns the previous bitmap.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
+HGDIOBJ GetCurrentObject(HDC dc, uint32_t type);
+HPALETTE SelectPalette(HDC dc, HPALETTE pal, bool forceBackground);
+uint32_t RealizePalette(HDC dc);
+uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* out);
+HPALETTE CreatePalette(const LOGPALETTE* lp);
+HPALETTE CreateHalftonePalette(HDC dc);
+uint32_t GetPaletteEntries(HPALETTE pal, uint32_t start, uint32_t count, PALETTEENTRY* out);
+// Deletes a bitmap, palette or region. A bitmap still selected into a device context is not deleted.
+bool DeleteObject(HGDIOBJ obj);
+// Copies from a memory device context into another or into a window. Only SRCCOPY.
+bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t width, int32_t height, HDC src, int32_t sx, int32_t sy,
+            uint32_t rop);
+// The pixel of a window's painted image at window position (x, y) as 0x00RRGGBB,
+// or -1 where nothing was painted or outside the window.
+int64_t GetWindowImagePixel(HWND hwnd, int32_t x, int32_t y);
+// Live bitmaps, palettes and memory device contexts, for leak checks.
+size_t GdiObjectCount();
+// Screen position of a client-area point (no frames in this window system).
+bool ClientToScreen(HWND hwnd, POINT* pt);
 
 // ---- device and rendering contexts --------------------------------------------------------------
 HDC GetDC(HWND hwnd);

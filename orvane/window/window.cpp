@@ -1,6 +1,7 @@
 // The one OpenGL window: classes, creation, pixel format and context, status
 // bar, tear-down and the fatal set-up error.
 #include "orvane/window/window.h"
+#include "orvane/window/imagebutton.h"
 
 #include <GL/gl.h>
 
@@ -149,6 +150,17 @@ bool WINDOWREGISTER() {
         sc.lpfnWndProc = StatusProc;
         sc.lpszClassName = kStatusClass;
         RegisterClass(sc);
+    }
+
+    // The image-button class, once; its registration does not decide the result.
+    if (!GetClassInfo(SZHOVERCLASS, &WINDOWCLASSEX)) {
+        WINDOWCLASSEX = WNDCLASS{};
+        WINDOWCLASSEX.style = 0;
+        WINDOWCLASSEX.lpfnWndProc = HOVERBUTTONHANDLER;
+        WINDOWCLASSEX.hIcon = LoadIcon(IDI_APPLICATION);
+        WINDOWCLASSEX.hCursor = LoadCursor(IDC_ARROW);
+        WINDOWCLASSEX.lpszClassName = SZHOVERCLASS;
+        RegisterClass(WINDOWCLASSEX);
     }
     return registered;
 }
