@@ -1,6 +1,7 @@
 // Internal: what a backend provides to the platform core. One backend per file.
 #pragma once
 
+#include "cursor_file.h"
 #include "platform.h"
 
 namespace orvane::platform::detail {
@@ -29,7 +30,9 @@ struct Backend {
     bool (*setCursorPos)(int32_t x, int32_t y);
     HWND (*foregroundWindow)();
     void (*screenSize)(int* w, int* h);
-    void (*setCursor)(uint32_t systemId);
+    // A system cursor by its IDC_ number, or the image of a cursor file when `image` is set.
+    void (*setCursor)(uint32_t systemId, const CursorImage* image);
+    void (*setIcon)(HWND hwnd, const CursorImage* image);
 };
 
 const Backend& SdlBackend();

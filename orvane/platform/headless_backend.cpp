@@ -213,7 +213,8 @@ HWND HlForeground() { return hs.foreground; }
 
 void HlScreenSize(int* w, int* h) { HeadlessScreenSize(w, h); }
 
-void HlSetCursor(uint32_t) {}
+void HlSetCursor(uint32_t, const CursorImage*) {}
+void HlSetIcon(HWND, const CursorImage*) {}
 
 }  // namespace
 
@@ -222,7 +223,7 @@ const Backend& HeadlessBackend() {
                            HlPumpEvents,     HlChoosePixelFormat, HlSetPixelFormat, HlDescribeFormat,
                            HlCreateContext,  HlMakeCurrent,    HlDeleteContext,  HlSwapBuffers,
                            HlMessageBox,     HlSetCapture,     HlGetCursorPos,   HlSetCursorPos,
-                           HlForeground,     HlScreenSize,     HlSetCursor};
+                           HlForeground,     HlScreenSize,     HlSetCursor,      HlSetIcon};
     return b;
 }
 

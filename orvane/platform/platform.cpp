@@ -52,7 +52,9 @@ struct Core {
     HGLRC currentContext = 0;
     std::vector<PresentHook> presentHooks;
     MessageBoxHook boxHook = nullptr;
-    HCURSOR nextFileCursor = 0x10000;
+    // Cursors and icons loaded from files; their handles lie above the system ids.
+    std::map<uint32_t, CursorImage> fileImages;
+    uint32_t nextFileImage = 0x10000;
 };
 
 Core core;
@@ -67,6 +69,11 @@ const detail::Backend& B() {
 Window* Find(HWND h) {
     auto it = core.windows.find(h);
     return it == core.windows.end() ? nullptr : &it->second;
+}
+
+const CursorImage* FileImage(uint32_t handle) {
+    auto it = core.fileImages.find(handle);
+    return it == core.fileImages.end() ? nullptr : &it->second;
 }
 
 HWND TopLevelOf(HWND h) {
@@ -181,7 +188,8 @@ HWND CreateWindow(uint32_t /*exStyle*/, const char* className, const char* title
             return 0;
         }
         core.windows[h].native = true;
-        if (cls->second.hCursor) B().setCursor(cls->second.hCursor);
+        if (cls->second.hCursor) B().setCursor(cls->second.hCursor, FileImage(cls->second.hCursor));
+        if (const CursorImage* icon = FileImage(cls->second.hIcon)) B().setIcon(h, icon);
         if (style & WS_VISIBLE) B().showWindow(h, true);
     }
     if (w.proc(h, WM_CREATE, 0, 0) == -1) {
@@ -489,12 +497,15 @@ int GetSystemMetrics(int index) {
 HCURSOR LoadCursor(uint32_t systemId) { return systemId; }
 
 HCURSOR LoadCursorFromFile(const char* fileName) {
-    if (!fileName || !*fileName) return 0;
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    // The file's own image is not drawn; the arrow stands in for it.
-    return core.nextFileCursor++;
+    CursorImage image;
+    std::string why;
+    if (!LoadCursorImage(fileName, &image, &why)) {
+        std::fprintf(stderr, "cannot load cursor file %s: %s\n", fileName ? fileName : "(null)", why.c_str());
+        return 0;
+    }
+    const uint32_t h = core.nextFileImage++;
+    core.fileImages[h] = std::move(image);
+    return h;
 }
 
 HICON LoadIcon(uint32_t systemId) { return systemId; }

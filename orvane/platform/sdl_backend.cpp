@@ -429,8 +429,35 @@ void SdlScreenSize(int* w, int* h) {
     }
 }
 
-void SdlSetCursor(uint32_t systemId) {
+SDL_Surface* SurfaceOf(const CursorImage& image) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+}
+
+void SdlSetIcon(HWND hwnd, const CursorImage* image) {
+    auto it = ss.windows.find(hwnd);
+    if (it == ss.windows.end() || !image) return;
+    if (SDL_Surface* s = SurfaceOf(*image)) {
+        SDL_SetWindowIcon(it->second.window, s);
+        SDL_FreeSurface(s);
+    }
+}
+
+void SdlSetCursor(uint32_t systemId, const CursorImage* image) {
     if (!ss.videoUp) return;
+    if (image) {
+        SDL_Cursor*& c = ss.cursors[systemId];
+        if (!c) {
+            if (SDL_Surface* s = SurfaceOf(*image)) {
+                c = SDL_CreateColorCursor(s, image->hotX, image->hotY);
+                SDL_FreeSurface(s);
+            }
+        }
+        if (c) {
+            SDL_SetCursor(c);
+            return;
+        }
+    }
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
     switch (systemId) {
     case IDC_IBEAM: id = SDL_SYSTEM_CURSOR_IBEAM; break;
@@ -458,7 +485,7 @@ const Backend& SdlBackend() {
                            SdlPumpEvents,   SdlChoosePixelFormat, SdlSetPixelFormat, SdlDescribeFormat,
                            SdlCreateContext, SdlMakeCurrent,   SdlDeleteContext,  SdlSwapBuffers,
                            SdlMessageBox,   SdlSetCapture,     SdlGetCursorPos,   SdlSetCursorPos,
-                           SdlForeground,   SdlScreenSize,     SdlSetCursor};
+                           SdlForeground,   SdlScreenSize,     SdlSetCursor,      SdlSetIcon};
     return b;
 }
 
