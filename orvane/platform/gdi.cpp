@@ -92,7 +92,6 @@ Surface& SurfaceOf(HWND hwnd) {
         s.pixels.assign(static_cast<size_t>(s.w) * s.h, 0);
         s.painted.assign(static_cast<size_t>(s.w) * s.h, 0);
     }
-    EnsurePresentHook();
     return s;
 }
 
@@ -231,6 +230,9 @@ int GetObject(HGDIOBJ obj, int size, BITMAP* out) {
 }
 
 HDC CreateCompatibleDC(HDC) {
+    // Windows paint from memory device contexts; from the first one on, the
+    // frame must repaint and draw them.
+    EnsurePresentHook();
     HDC h = NewHandle();
     gdi.dcs[h] = MemoryDC{};
     return h;

@@ -179,6 +179,7 @@ HWND CreateWindow(uint32_t /*exStyle*/, const char* className, const char* title
     w.parent = parent;
     w.id = parent ? menuOrId : 0;
     w.visible = (style & WS_VISIBLE) != 0;
+    w.invalid = w.visible;  // a window that appears has yet to be painted
     core.windows[h] = w;
     if (!parent) {
         // A pop-up without a caption covers the screen without decorations.
@@ -234,6 +235,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
     if (!w) return false;
     const bool was = w->visible;
     w->visible = cmd != 0;
+    if (w->visible && !was) w->invalid = true;
     if (w->native) B().showWindow(hwnd, w->visible);
     return was;
 }
