@@ -1,5 +1,7 @@
 // Opens a window through the SDL backend and prints every message its window
 // procedure receives, so a desktop test can check how real input arrives.
+#include <GL/gl.h>
+
 #include <cstdio>
 
 #include "orvane/platform/platform.h"
@@ -62,6 +64,22 @@ int main() {
         std::fprintf(stderr, "input_probe: %s\n", LastBackendError().c_str());
         return 1;
     }
+    // The request the library's window makes: 32 bits of everything plus stereo.
+    PIXELFORMATDESCRIPTOR pfd;
+    pfd.nSize = 40;
+    pfd.nVersion = 1;
+    pfd.dwFlags = 0x1067;
+    pfd.cColorBits = pfd.cAlphaBits = pfd.cAccumBits = pfd.cDepthBits = pfd.cStencilBits = pfd.cAuxBuffers = 32;
+    const int format = ChoosePixelFormat(GetDC(h), &pfd);
+    SetPixelFormat(GetDC(h), format, &pfd);
+    HGLRC rc = wglCreateContext(GetDC(h));
+    wglMakeCurrent(GetDC(h), rc);
+    GLint depth = 0, stencil = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    PixelFormatInfo info;
+    DescribeChosenFormat(GetDC(h), &info);
+    std::printf("FORMAT %d depth %d stencil %d stereo %d\n", format, depth, stencil, info.stereo ? 1 : 0);
     std::printf("READY\n");
     std::fflush(stdout);
     while (running) {
@@ -73,5 +91,7 @@ int main() {
             SwapBuffers(GetDC(h));
         }
     }
+    wglMakeCurrent(0, 0);
+    wglDeleteContext(rc);
     return 0;
 }

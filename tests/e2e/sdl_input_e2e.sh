@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real X input through the SDL backend becomes the messages the window layer
 # expects: virtual-key codes, characters, system keys, sign-extended positions
-# under capture, and the close box.
+# under capture, the close box, and the nearest GL format to the window's request.
 BUILD="$2"
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1280x1024
@@ -28,6 +28,8 @@ expect() {  # the lines must appear in this order
     from=$((from + n))
   done
 }
+# The display offers no stereo: that request is dropped, depth and stencil kept.
+grep -q -E "^FORMAT 1 depth (24|32) stencil 8 stereo 0$" "$LOG" || fail "GL format: $(grep FORMAT "$LOG")"
 expect "KEYDOWN 84" "CHAR 116" "KEYUP 84"                 # t
 expect "KEYDOWN 16" "KEYDOWN 84" "CHAR 84"                # shift+t: the same key code, an upper-case character
 expect "KEYDOWN 20" "KEYDOWN 84" "CHAR 84"                # caps lock, t
