@@ -1,4 +1,7 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "feedback.h"
+
+#include <GL/glext.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,21 @@ bool SameCycle(const std::array<FbVertex, 4>& actual, const std::array<FbVertex,
         if (all) return true;
     }
     return false;
+}
+
+SubmitCount CountSubmitted(const std::function<void()>& draw) {
+    GLuint q[2];
+    glGenQueries(2, q);
+    glBeginQuery(GL_VERTICES_SUBMITTED_ARB, q[0]);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, q[1]);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glEndQuery(GL_VERTICES_SUBMITTED_ARB);
+    SubmitCount n;
+    glGetQueryObjectuiv(q[0], GL_QUERY_RESULT, &n.vertices);
+    glGetQueryObjectuiv(q[1], GL_QUERY_RESULT, &n.primitives);
+    glDeleteQueries(2, q);
+    return n;
 }
 
 }  // namespace orvane::test

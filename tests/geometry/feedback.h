@@ -48,4 +48,12 @@ bool SameCycle(const std::array<FbVertex, 4>& actual, const std::array<FbVertex,
 
 bool Near(const FbVertex& a, const FbVertex& b, float tol);
 
+// What `draw` hands to GL before any clipping, counted by GL's query objects:
+// vertices submitted and primitives generated (a quad counts as one).
+struct SubmitCount {
+    GLuint vertices = 0, primitives = 0;
+    bool operator==(const SubmitCount&) const = default;
+};
+SubmitCount CountSubmitted(const std::function<void()>& draw);
+
 }  // namespace orvane::test

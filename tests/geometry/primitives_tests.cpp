@@ -142,8 +142,10 @@ TEST(Cubo, UnitBoxStreamMatchesFaceTable) {
         {V(1, 0, 0, 2, 0, 1, 0, 0), V(1, 1, 0, 2, 2, 1, 0, 0), V(1, 1, 1, 0, 2, 1, 0, 0), V(1, 0, 1, 0, 0, 1, 0, 0)},
         {V(0, 0, 0, 0, 0, -1, 0, 0), V(0, 0, 1, 2, 0, -1, 0, 0), V(0, 1, 1, 2, 2, -1, 0, 0), V(0, 1, 0, 0, 2, -1, 0, 0)},
     };
-    const auto cap = test::CaptureFeedback([] { CUBO(0, 0, 0, 0, 0, 0, 1, 1, 1, 2); });
-    EXPECT_EQ(cap.triangles.size(), 12u) << "6 quadrilaterals";
+    const auto draw = [] { CUBO(0, 0, 0, 0, 0, 0, 1, 1, 1, 2); };
+    EXPECT_EQ(test::CountSubmitted(draw), (test::SubmitCount{24, 6}));
+    const auto cap = test::CaptureFeedback(draw);
+    EXPECT_EQ(cap.triangles.size(), 12u);
     const auto quads = test::QuadsFromTriangles(cap.triangles);
     ExpectQuads(quads, expected);
     EXPECT_EQ(DistinctVertices(quads), 24u);
@@ -263,8 +265,11 @@ TEST(Conotronco, StreamMatchesStripDefinition) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         const ConeArgs c = tc.args;
-        const auto cap = test::CaptureFeedback([&c] { CONOTRONCO(c.x, c.y, c.z, c.n, c.rin, c.rout, c.h); });
+        const auto draw = [&c] { CONOTRONCO(c.x, c.y, c.z, c.n, c.rin, c.rout, c.h); };
         // 2 * (n + 1) top/bottom pairs make 2n + 1 quadrilaterals.
+        const GLuint n = static_cast<GLuint>(c.n);
+        EXPECT_EQ(test::CountSubmitted(draw), (test::SubmitCount{4 * (n + 1), 2 * n + 1}));
+        const auto cap = test::CaptureFeedback(draw);
         EXPECT_EQ(cap.triangles.size(), 2u * (2u * c.n + 1u));
         const auto quads = test::QuadsFromTriangles(cap.triangles);
         EXPECT_EQ(DistinctVertices(quads), 4u * (c.n + 1u));
@@ -304,9 +309,8 @@ TEST(Conotronco, FewerThanOneStepDrawsNothing) {
     HeadlessGL gl(64, 64);
     for (int32_t n : {0, -1, INT32_MIN}) {
         SCOPED_TRACE(n);
-        const auto cap = test::CaptureFeedback([n] { CONOTRONCO(0, 0, 0, n, 1, 2, 3); });
-        EXPECT_TRUE(cap.raw.empty());
-        CONOTRONCO(0, 0, 0, n, 1, 2, 3);
+        // Counted before clipping: vertices made of NaN would vanish from feedback but not from here.
+        EXPECT_EQ(test::CountSubmitted([n] { CONOTRONCO(0, 0, 0, n, 1, 2, 3); }), (test::SubmitCount{0, 0}));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         glBegin(GL_POINTS);  // would be refused if the primitive had left its glBegin open
         glEnd();

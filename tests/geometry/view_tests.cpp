@@ -368,9 +368,12 @@ TEST(Light, PutGlPointLightMovesLightAndDrawsMarkerOnlyForNonZeroSize) {
 
 TEST(Light, PutGlPointLightMarkerStream) {
     HeadlessGL gl(64, 64);
-    const auto none = test::CaptureFeedback([] { PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, 1.5f, -2.0f, 3.0f, 0.1f); });
-    EXPECT_TRUE(none.raw.empty());
-    const auto one = test::CaptureFeedback([] { PUTGLPOINTLIGHT(GL_LIGHT0, 5.0f, 1.5f, -2.0f, 3.0f, 0.1f); });
+    const auto none = [] { PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, 1.5f, -2.0f, 3.0f, 0.1f); };
+    EXPECT_EQ(test::CountSubmitted(none), (test::SubmitCount{0, 0}));
+    EXPECT_TRUE(test::CaptureFeedback(none).raw.empty());
+    const auto marker = [] { PUTGLPOINTLIGHT(GL_LIGHT0, 5.0f, 1.5f, -2.0f, 3.0f, 0.1f); };
+    EXPECT_EQ(test::CountSubmitted(marker), (test::SubmitCount{1, 1}));
+    const auto one = test::CaptureFeedback(marker);
     ASSERT_EQ(one.points.size(), 1u);
     EXPECT_TRUE(one.triangles.empty() && one.lines.empty());
     const test::FbVertex expected{{1.5f, -2.0f, 3.0f}, {0, 0}, {0, 0, 1}};
