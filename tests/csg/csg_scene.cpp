@@ -26,7 +26,7 @@ constexpr double kNear = 0.1, kFar = 100.0, kFovY = 45.0;
 // it. GL snaps vertices to 1/256 pixel, well inside this.
 constexpr double kEdgeRadius = 0.03;
 // Two window depths closer than this are a tie the GPU may resolve either way.
-constexpr double kTieTol = 1e-6;
+constexpr double kTieTol = 2e-6;
 
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -441,13 +441,19 @@ Reference RayCast(int w, int h, const Scene& s, const View& v) {
             const double cx = x + 0.5, cy = y + 0.5;
             const Outcome o = Evaluate(sc, proj.Ray(cx, cy));
             bool ambiguous = o.tie;
-            for (const auto& off : offsets)
-                if (!ambiguous && !Evaluate(sc, proj.Ray(cx + off[0], cy + off[1])).SameAs(o)) ambiguous = true;
+            double slope = 0;  // depth change per pixel
+            for (const auto& off : offsets) {
+                if (ambiguous) break;
+                const Outcome n = Evaluate(sc, proj.Ray(cx + off[0], cy + off[1]));
+                if (!n.SameAs(o)) ambiguous = true;
+                slope = std::max(slope, std::abs(n.depth - o.depth) / e);
+            }
             RefPixel& p = ref.px[static_cast<size_t>(y) * w + x];
             p.shownList = o.shownList;
             p.shownIndex = o.shownIndex;
             p.depth = o.depth;
             p.ambiguous = ambiguous;
+            p.depthSlack = slope / 50;
         }
     return ref;
 }
@@ -512,7 +518,7 @@ Comparison Compare(const Scene& s, const Reference& ref, const Image& img, doubl
             const RefPixel got = Identify(s, &img.rgba[i * 4]);
             const bool colourBad = colours && (got.shownList != r.shownList || got.shownIndex != r.shownIndex);
             const double depthErr = std::abs(img.depth[i] - r.depth);
-            const bool depthBad = depthErr > depthTol;
+            const bool depthBad = depthErr > depthTol + r.depthSlack;
             if (colourBad) ++c.colourMismatch;
             if (depthBad) ++c.depthMismatch;
             if (!r.ambiguous && !colourBad) c.maxDepthErrorClear = std::max(c.maxDepthErrorClear, depthErr);

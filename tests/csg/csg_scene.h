@@ -89,6 +89,7 @@ struct RefPixel {
     int shownIndex = -1;
     double depth = 1.0;      // window depth the renderer leaves
     bool ambiguous = false;  // an edge or a depth tie passes through the pixel
+    double depthSlack = 0;   // depth change over a fiftieth of a pixel: the GPU's sampling error
 };
 
 struct Reference {

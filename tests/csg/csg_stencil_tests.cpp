@@ -149,3 +149,334 @@ TEST(CsgStencil, EdgeCasesMatchTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+double Uniform(std::mt19937& rng, double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+// Kept blocks on a ground slab, cut by many small boxes and prisms in
+// arbitrary orientations, with one extra uncut solid among them.
+Scene RandomScene(uint32_t seed) {
+    std::mt19937 rng(seed);
+    Scene s;
+    s.C.push_back(Box({0, -1.3, 0}, {4, 0.1, 4}));
+    for (int i = 0; i < 4; ++i)
+        s.A.push_back(Box({Uniform(rng, -2, 2), Uniform(rng, -0.6, 0.4), Uniform(rng, -2, 2)},
+                          {Uniform(rng, 0.5, 1.3), Uniform(rng, 0.5, 1.1), Uniform(rng, 0.5, 1.3)},
+                          Uniform(rng, 0, 90)));
+    for (int k = 0; k < 20; ++k) {
+        const Solid& a = s.A[k % s.A.size()];
+        Vec3 c;
+        for (const Vec3& v : a.verts) c = {c.x + v.x / 8, c.y + v.y / 8, c.z + v.z / 8};
+        c = {c.x + Uniform(rng, -1.4, 1.4), c.y + Uniform(rng, -1.2, 1.2), c.z + Uniform(rng, -1.4, 1.4)};
+        const Vec3 axis{Uniform(rng, -1, 1), Uniform(rng, -1, 1), Uniform(rng, -1, 1)};
+        const double angle = Uniform(rng, 0, 180);
+        if (k % 5 == 4)
+            s.B.push_back(Prism(c, Uniform(rng, 0.3, 0.8), Uniform(rng, 0.3, 0.9), angle, axis));
+        else
+            s.B.push_back(Box(c, {Uniform(rng, 0.15, 0.7), Uniform(rng, 0.15, 0.7), Uniform(rng, 0.15, 0.7)}, angle,
+                              axis));
+    }
+    s.C.push_back(Box({Uniform(rng, -1.5, 1.5), Uniform(rng, -0.5, 0.5), Uniform(rng, -1.5, 1.5)},
+                      {0.4, 0.6, 0.4}, Uniform(rng, 0, 90)));
+    PaintDistinct(s);
+    return s;
+}
+
+TEST(CsgStencil, RandomScenesMatchTheReferenceFromSeveralViews) {
+    test::HeadlessGL gl(kW, kH);
+    const View views[] = {{10, 25, 0}, {10, 35, 70}, {11, 15, 160}, {10, 50, 250}, {10, -12, 320}};
+    for (uint32_t seed : {11u, 22u, 33u}) {
+        const Scene s = RandomScene(seed);
+        int wallsAllViews = 0;
+        for (const View& v : views) {
+            const std::string what = "seed " + std::to_string(seed) + " view " + std::to_string(int(v.rotX)) + "/" +
+                                     std::to_string(int(v.rotY));
+            SCOPED_TRACE(what);
+            const Image img = RenderScene(gl, s, v);
+            ExpectMatchesReference(s, v, img, what);
+            // The scene must exercise the renderer: inner walls of cuts, kept
+            // and uncut solids all in view.
+            const Reference ref = RayCast(kW, kH, s, v);
+            int shown[4] = {};
+            for (const RefPixel& p : ref.px) ++shown[static_cast<int>(p.shownList)];
+            EXPECT_GT(shown[int(List::A)], 0);
+            EXPECT_GT(shown[int(List::B)], 0);
+            EXPECT_GT(shown[int(List::C)], 0);
+            wallsAllViews += shown[int(List::B)];
+        }
+        EXPECT_GT(wallsAllViews, std::size(views) * kW * kH / 100) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The state a procedure finds when it is called.
+struct CallState {
+    int slot = -1;
+    bool colour = false, depthMask = false, cull = false, stencil = false, twoSide = false, lighting = false;
+    bool lines = false;
+    GLenum depthFunc = 0, cullFace = 0, stencilFunc = 0, stencilPass = 0;
+    bool operator==(const CallState&) const = default;
+};
+
+CallState Snapshot(int slot) {
+    CallState s;
+    s.slot = slot;
+    GLboolean cm[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, cm);
+    s.colour = cm[0] && cm[1] && cm[2] && cm[3];
+    GLboolean dm;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &dm);
+    s.depthMask = dm;
+    s.cull = glIsEnabled(GL_CULL_FACE);
+    s.stencil = glIsEnabled(GL_STENCIL_TEST);
+    s.lighting = glIsEnabled(GL_LIGHTING);
+    GLint v[2];
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, v);
+    s.twoSide = v[0] != 0;
+    glGetIntegerv(GL_POLYGON_MODE, v);
+    s.lines = v[0] == GL_LINE && v[1] == GL_LINE;
+    glGetIntegerv(GL_DEPTH_FUNC, v);
+    s.depthFunc = v[0];
+    glGetIntegerv(GL_CULL_FACE_MODE, v);
+    s.cullFace = v[0];
+    if (s.stencil) {  // the stencil settings matter only while the test is on
+        glGetIntegerv(GL_STENCIL_FUNC, v);
+        s.stencilFunc = v[0];
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, v);
+        s.stencilPass = v[0];
+    }
+    return s;
+}
+
+Scene SmallScene(bool withC) {
+    Scene s;
+    s.A = {Box({0, 0, 0}, {1.5, 1.5, 1.5}), Box({2, 0, -1}, {0.5, 0.5, 0.5})};
+    s.B = {Box({0, 0, 1.5}, {0.7, 0.6, 1.0}), Box({-1, -1, 0}, {0.4, 0.4, 2.5})};
+    if (withC) s.C = {Slab(-4)};
+    PaintDistinct(s);
+    return s;
+}
+
+// The calls a frame must make, stage by stage, with the state each call sees.
+std::vector<CallState> ExpectedCalls(const Procs& p, bool debug) {
+    std::vector<CallState> out;
+    auto add = [&](const std::vector<int>& slots, CallState st) {
+        for (int slot : slots) {
+            st.slot = slot;
+            out.push_back(st);
+        }
+    };
+    auto slots = [](int first, size_t n) {
+        std::vector<int> v;
+        for (size_t i = 0; i < n; ++i) v.push_back(first + static_cast<int>(i));
+        return v;
+    };
+    const std::vector<int> A = slots(0, p.A.size()), B = slots(p.firstB, p.B.size()), C = slots(p.firstC, p.C.size());
+    std::vector<int> AC = A;
+    AC.insert(AC.end(), C.begin(), C.end());
+    // colour, depthMask, cull, stencil, twoSide, lighting, lines, depthFunc, cullFace, stencilFunc, stencilPass
+    const CallState plain{-1, true, true, true, false, false, true, false, GL_LESS, GL_BACK, 0, 0};
+    // Stage 1: C in colour; debug outlines of B.
+    add(C, plain);
+    CallState outline = plain;
+    outline.lighting = false;
+    outline.lines = true;
+    if (debug) add(B, outline);
+    // Stage 2: depth of A and C.
+    CallState depthOnly = plain;
+    depthOnly.colour = false;
+    depthOnly.twoSide = true;
+    add(AC, depthOnly);
+    // Stage 3: two calls per subtraction step, three passes.
+    CallState count = depthOnly;
+    count.depthMask = false;
+    count.stencil = true;
+    count.stencilFunc = GL_ALWAYS;
+    count.stencilPass = GL_INCR;
+    CallState push = depthOnly;
+    push.stencil = true;
+    push.stencilFunc = GL_NOTEQUAL;
+    push.stencilPass = GL_KEEP;
+    push.depthFunc = GL_GREATER;
+    push.cullFace = GL_FRONT;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int b : B) {
+            add({b}, count);
+            add({b}, push);
+        }
+    // Stage 4: clip to A's back faces, unclip to C's front faces.
+    CallState clip = depthOnly;
+    clip.cullFace = GL_FRONT;
+    add(A, clip);
+    add(C, depthOnly);
+    CallState hiddenOutline = outline;
+    hiddenOutline.colour = false;
+    hiddenOutline.cullFace = C.empty() ? GL_BACK : GL_FRONT;
+    if (debug) add(B, hiddenOutline);
+    // Stage 5: colour at the resolved depth.
+    CallState equal = depthOnly;
+    equal.colour = true;
+    equal.depthFunc = GL_EQUAL;
+    add(AC, equal);
+    CallState walls = equal;
+    walls.cullFace = GL_FRONT;
+    add(B, walls);
+    CallState finalOutline = outline;
+    finalOutline.cull = false;
+    finalOutline.cullFace = GL_FRONT;
+    if (debug) add(B, finalOutline);
+    return out;
+}
+
+class CsgCalls : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(CsgCalls, EveryProcedureInStageOrderUnderItsStageState) {
+    const auto [debug, withC] = GetParam();
+    test::HeadlessGL gl(64, 48);
+    const Scene s = SmallScene(withC);
+    std::vector<CallState> calls;
+    g_callHook = [&](int slot) { calls.push_back(Snapshot(slot)); };
+    RenderOptions o;
+    o.debug = debug;
+    o.lit = true;  // the debug drawing switches lighting off and on again
+    RenderScene(gl, s, View{8, 10, 10}, o);
+    g_callHook = nullptr;
+
+    const Procs p = BindScene(s);
+    // 3 calls per A, 7 per B (10 with the debug drawing), 4 per C.
+    std::vector<int> perSlot(kMaxSlots, 0);
+    for (const CallState& c : calls) ++perSlot[c.slot];
+    for (size_t i = 0; i < p.A.size(); ++i) EXPECT_EQ(perSlot[i], 3) << "A" << i;
+    for (size_t i = 0; i < p.B.size(); ++i) EXPECT_EQ(perSlot[p.firstB + i], debug ? 10 : 7) << "B" << i;
+    for (size_t i = 0; i < p.C.size(); ++i) EXPECT_EQ(perSlot[p.firstC + i], 4) << "C" << i;
+
+    const std::vector<CallState> want = ExpectedCalls(p, debug);
+    ASSERT_EQ(calls.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const CallState &g = calls[i], &w = want[i];
+        EXPECT_EQ(g, w) << "call " << i << ": slot " << g.slot << "/" << w.slot << ", colour " << g.colour << "/"
+                        << w.colour << ", depth mask " << g.depthMask << "/" << w.depthMask << ", depth func 0x"
+                        << std::hex << g.depthFunc << "/0x" << w.depthFunc << ", cull " << g.cull << "/" << w.cull
+                        << " face 0x" << g.cullFace << "/0x" << w.cullFace << ", stencil " << g.stencil << "/"
+                        << w.stencil << " func 0x" << g.stencilFunc << "/0x" << w.stencilFunc << " pass 0x"
+                        << g.stencilPass << "/0x" << w.stencilPass << std::dec << ", two-side " << g.twoSide << "/"
+                        << w.twoSide << ", lighting " << g.lighting << "/" << w.lighting << ", lines " << g.lines
+                        << "/" << w.lines;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DebugAndC, CsgCalls, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Debug" : "Plain") +
+                                    (std::get<1>(info.param) ? "WithC" : "NoC");
+                         });
+
+// The state on return, for lists empty and not, with and without debug
+// drawing, from entry states that differ in what the renderer must reset.
+struct ReturnCase {
+    const char* name;
+    bool emptyB, emptyC, debug, lightingAtEntry, twoSideAtEntry;
+};
+
+TEST(CsgStencil, StateOnReturn) {
+    const ReturnCase cases[] = {
+        {"all lists", false, false, false, false, false},
+        {"all lists, two-sided lighting on at entry", false, false, false, true, true},
+        {"empty B keeps the entry stencil settings", true, false, false, false, false},
+        {"empty C", false, true, false, false, false},
+        {"debug", false, false, true, true, false},
+        {"debug, lighting off at entry", false, false, true, false, false},
+        {"nothing at all", true, true, false, false, false},
+    };
+    test::HeadlessGL gl(64, 48);
+    for (const ReturnCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        Scene s = SmallScene(!rc.emptyC);
+        if (rc.emptyB) s.B.clear();
+        const Procs p = BindScene(s);
+
+        OPENGL_INIT(100, 0, 0, 0, 0);
+        SETGLREFRACTIVE();
+        if (rc.lightingAtEntry)
+            SETGLLIGHT(GL_LIGHT0, 0, 0, 0, 1);
+        else
+            glDisable(GL_LIGHTING);
+        rc.twoSideAtEntry ? TWOSIDEON() : TWOSIDEOFF();
+        SETGLFILL();
+        glLineWidth(1);
+        // Unusual but allowed stencil settings at entry (the test itself is off).
+        glStencilFunc(GL_LEQUAL, 5, 0x0F);
+        glStencilOp(GL_ZERO, GL_INVERT, GL_REPLACE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glTranslatef(0.25f, 0, -8);
+        glRotatef(12, 0, 1, 0);
+        GLfloat before[16], after[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+        GLint depthBefore = 0, depthAfter = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+
+        if (rc.debug) DEBUGCSGON();
+        COMPILECSG(p.A, p.B, p.C);
+        DEBUGCSGOFF();
+
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+        EXPECT_EQ(0, std::memcmp(before, after, sizeof before)) << "model-view matrix";
+        EXPECT_EQ(depthBefore, depthAfter);
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+        GLint v[4];
+        glGetIntegerv(GL_CULL_FACE_MODE, v);
+        EXPECT_EQ(v[0], GL_FRONT);
+        glGetIntegerv(GL_DEPTH_FUNC, v);
+        EXPECT_EQ(v[0], GL_LESS);
+        GLboolean cm[4], dm;
+        glGetBooleanv(GL_COLOR_WRITEMASK, cm);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &dm);
+        EXPECT_TRUE(cm[0] && cm[1] && cm[2] && cm[3]);
+        EXPECT_TRUE(dm);
+        glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, v);
+        EXPECT_EQ(v[0], 0);
+        GLint func, ref, mask, fail, zfail, zpass;
+        glGetIntegerv(GL_STENCIL_FUNC, &func);
+        glGetIntegerv(GL_STENCIL_REF, &ref);
+        glGetIntegerv(GL_STENCIL_VALUE_MASK, &mask);
+        glGetIntegerv(GL_STENCIL_FAIL, &fail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &zfail);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &zpass);
+        if (rc.emptyB) {
+            EXPECT_EQ(func, GL_LEQUAL);
+            EXPECT_EQ(ref, 5);
+            EXPECT_EQ(mask, 0x0F);
+            EXPECT_EQ(fail, GL_ZERO);
+            EXPECT_EQ(zfail, GL_INVERT);
+            EXPECT_EQ(zpass, GL_REPLACE);
+        } else {
+            EXPECT_EQ(func, GL_NOTEQUAL);
+            EXPECT_EQ(ref, 0);
+            EXPECT_EQ(mask, 1);
+            EXPECT_EQ(fail, GL_KEEP);
+            EXPECT_EQ(zfail, GL_KEEP);
+            EXPECT_EQ(zpass, GL_KEEP);
+        }
+        glGetIntegerv(GL_POLYGON_MODE, v);
+        EXPECT_EQ(v[0], GL_FILL);
+        EXPECT_EQ(v[1], GL_FILL);
+        GLfloat width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        // The debug drawing leaves lighting on and the line width at 2;
+        // without it both stay as they were.
+        EXPECT_EQ(width, rc.debug ? 2.0f : 1.0f);
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING), rc.debug || rc.lightingAtEntry);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+}  // namespace
