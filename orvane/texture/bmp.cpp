@@ -147,8 +147,9 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
             m = DATA + tableStart;
             tableStart += 4 * count;
         } else {
+            // Inside the header: red, green, blue from 52 bytes on, alpha from 56 on.
             m = ih + 40;
-            if (hsize >= 56) count = 4;
+            count = hsize >= 56 ? 4 : 3;
         }
         im.RMASK = U32(m);
         im.GMASK = U32(m + 4);

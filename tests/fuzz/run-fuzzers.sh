@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the BMP and TGA reader fuzzers with clang (libFuzzer, address and undefined
+# sanitizers) into their own folder and runs each for a bounded time from the seed corpus
+# kept in tests/fuzz/corpus. The repository's corpus is only read; new inputs go to the
+# build folder. A crash leaves its input there (crash-*): turn it into a case of the
+# reader tables in tests/texture before fixing the reader.
+#
+#   FUZZ_SECONDS   time per fuzzer (default 60)
+#   FUZZ_BUILD_DIR output folder (default build-fuzz)
+#   FUZZ_CXX       compiler (default clang++-14, else clang++)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+seconds="${FUZZ_SECONDS:-60}"
+out="${FUZZ_BUILD_DIR:-build-fuzz}"
+cxx="${FUZZ_CXX:-}"
+if [ -z "$cxx" ]; then
+  if command -v clang++-14 >/dev/null; then cxx=clang++-14; else cxx=clang++; fi
+fi
+mkdir -p "$out"
+
+flags=(-std=c++20 -g -O1 -I. -Wall -Wextra
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+echo "Building fuzzers with $cxx into $out"
+"$cxx" "${flags[@]}" tests/fuzz/bmp_fuzzer.cpp orvane/texture/bmp.cpp -o "$out/bmp_fuzzer"
+"$cxx" "${flags[@]}" tests/fuzz/tga_fuzzer.cpp orvane/texture/tga.cpp -o "$out/tga_fuzzer"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
+
+status=0
+for name in bmp tga; do
+  work="$out/corpus-$name"
+  mkdir -p "$work"
+  echo "Fuzzing the $name reader for ${seconds}s"
+  # -malloc_limit_mb: no input of at most 64 KiB may make a reader ask for more than
+  # 256 MiB at once (a short file promising a huge image must be refused first).
+  if ! "$out/${name}_fuzzer" "$work" "tests/fuzz/corpus/$name" \
+      -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+      -timeout=10 -artifact_prefix="$out/${name}-" -print_final_stats=1 2>"$out/${name}.log"; then
+    echo "The $name fuzzer failed; see $out/${name}.log and the crash input in $out/" >&2
+    tail -n 40 "$out/${name}.log" >&2
+    status=1
+  else
+    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)" "$out/${name}.log" || true
+  fi
+done
+exit "$status"

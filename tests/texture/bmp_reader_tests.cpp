@@ -1,0 +1,331 @@
+// The BMP reader on its own: layouts it must produce and files it must refuse.
+#include <gtest/gtest.h>
+
+#include "orvane/texture/bmp.h"
+#include "texture_files.h"
+
+using namespace orvane;
+using namespace texturetest;
+
+namespace {
+
+BMPSTATUS Decode(const Bytes& b, BMPIMAGE& im) { return DECODEBMP(b.data(), b.size(), im); }
+
+// ---- true-colour files: the pixel memory is the file's rows, padded, as stored ----------
+
+struct TrueColourCase {
+    const char* name;
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t headerSize;
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+};
+
+class TrueColour : public testing::TestWithParam<TrueColourCase> {};
+
+TEST_P(TrueColour, KeepsRowsInFileOrderPaddedToFourBytes) {
+    const TrueColourCase& c = GetParam();
+    BmpFile f;
+    f.width = c.width;
+    f.height = c.height;
+    f.bits = c.bits;
+    f.headerSize = c.headerSize;
+    f.compression = c.compression;
+    f.masks = c.masks;
+    const int32_t rows = c.height < 0 ? -c.height : c.height;
+    f.pixels = PatternRows(c.width, rows, c.bits);
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(im.WIDTH, c.width);
+    EXPECT_EQ(im.HEIGHT, rows);
+    EXPECT_EQ(im.TOPDOWN, c.height < 0);
+    EXPECT_EQ(im.BITCOUNT, c.bits);
+    EXPECT_EQ(im.STRIDE % 4, 0u);
+    EXPECT_EQ(im.STRIDE, BmpStride(c.width, c.bits));
+    ASSERT_EQ(im.PIXELS.size(), size_t{im.STRIDE} * rows);
+    const int bpp = c.bits / 8;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t x = 0; x < c.width; ++x)
+            for (int ch = 0; ch < bpp; ++ch)
+                ASSERT_EQ(im.PIXELS[r * im.STRIDE + x * bpp + ch], PatternByte(r, x, ch))
+                    << "row " << r << " x " << x << " channel " << ch;
+        // Padding comes out zero, not as the file's filler.
+        for (uint32_t p = c.width * bpp; p < im.STRIDE; ++p) ASSERT_EQ(im.PIXELS[r * im.STRIDE + p], 0);
+    }
+    // Picture row 0 is the top: the last stored row of a bottom-up file.
+    const BMPCOLOR top = BMPPIXELBGRA(im, 0, 0);
+    const int32_t storedTop = c.height < 0 ? 0 : rows - 1;
+    EXPECT_EQ(top.BLUE, PatternByte(storedTop, 0, 0));
+    EXPECT_EQ(top.RED, PatternByte(storedTop, 0, 2));
+}
+
+const uint32_t kUsualR = 0x00FF0000, kUsualG = 0x0000FF00, kUsualB = 0x000000FF, kUsualA = 0xFF000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TrueColour,
+    testing::Values(TrueColourCase{"w1_24_bottomup", 1, 1, 24, 40, 0, {}},
+                    TrueColourCase{"w3_24_bottomup", 3, 2, 24, 40, 0, {}},
+                    TrueColourCase{"w5_24_topdown", 5, -3, 24, 40, 0, {}},
+                    TrueColourCase{"w4_24_rowsaligned", 4, 2, 24, 40, 0, {}},
+                    TrueColourCase{"w7_24_v4header", 7, 2, 24, 108, 0, {}},
+                    TrueColourCase{"w2_24_v5header_topdown", 2, -2, 24, 124, 0, {}},
+                    TrueColourCase{"w3_32_rgb", 3, 2, 32, 40, 0, {}},
+                    TrueColourCase{"w3_32_topdown", 3, -2, 32, 40, 0, {}},
+                    TrueColourCase{"w2_32_bitfields", 2, 2, 32, 40, 3, {kUsualR, kUsualG, kUsualB}},
+                    TrueColourCase{"w2_32_alphabitfields", 2, 2, 32, 40, 6, {kUsualR, kUsualG, kUsualB, kUsualA}},
+                    TrueColourCase{"w2_32_v4_bitfields", 2, 3, 32, 108, 3, {kUsualR, kUsualG, kUsualB, kUsualA}},
+                    TrueColourCase{"w2_32_v5_bitfields", 2, -3, 32, 124, 3, {kUsualR, kUsualG, kUsualB, 0}},
+                    TrueColourCase{"w2_32_v2_52", 2, 2, 32, 52, 6, {kUsualR, kUsualG, kUsualB}},
+                    TrueColourCase{"w2_32_v3_56", 2, 1, 32, 56, 3, {kUsualR, kUsualG, kUsualB, kUsualA}}),
+    [](const testing::TestParamInfo<TrueColourCase>& i) { return std::string(i.param.name); });
+
+TEST(BmpReader, ThirtyTwoBitsWithOtherMasksComeOutBlueGreenRedAlpha) {
+    // Red in the low byte, alpha in the second: A8 at 0x0000FF00, B at 0x00FF0000, G at 0xFF000000.
+    BmpFile f;
+    f.width = 2;
+    f.bits = 32;
+    f.compression = 3;
+    f.headerSize = 108;
+    f.masks = {0x000000FF, 0xFF000000, 0x00FF0000, 0x0000FF00};
+    f.pixels = {0x11, 0x22, 0x33, 0x44, /**/ 0xA0, 0xB0, 0xC0, 0xD0};
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    const Bytes expected = {0x33, 0x44, 0x11, 0x22, /**/ 0xC0, 0xD0, 0xA0, 0xB0};
+    EXPECT_EQ(im.PIXELS, expected);
+    EXPECT_EQ(im.RMASK, kUsualR);
+    EXPECT_EQ(im.AMASK, kUsualA);
+}
+
+TEST(BmpReader, TenBitChannelsAreScaledToEightBits) {
+    // 2-10-10-10: blue in the low 10 bits.
+    BmpFile f;
+    f.width = 1;
+    f.bits = 32;
+    f.compression = 3;
+    f.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+    const uint32_t v = (1023u << 20) | (0u << 10) | 512u;
+    Put32(f.pixels, v);
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(im.PIXELS, (Bytes{128, 0, 255, 255}));
+}
+
+// ---- paletted and 16-bit files, for callers other than the texture loader -------------
+
+TEST(BmpReader, PalettedDepthsGiveIndicesAndTheColourTable) {
+    struct Case {
+        uint16_t bits;
+        uint32_t headerSize;
+        Bytes row;                  // one stored row, 4 pixels
+        std::vector<uint8_t> index;  // the indices it holds
+    };
+    const Case cases[] = {
+        {1, 40, {0xA0, 0, 0, 0}, {1, 0, 1, 0}},
+        {4, 40, {0x31, 0x0F, 0, 0}, {3, 1, 0, 15}},
+        {8, 40, {7, 0, 255, 2}, {7, 0, 255, 2}},
+        {1, 12, {0x50, 0, 0, 0}, {0, 1, 0, 1}},
+        {8, 12, {3, 2, 1, 0}, {3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, header " << c.headerSize);
+        BmpFile f;
+        f.width = 4;
+        f.height = 2;  // bottom-up: the first stored row is the picture's bottom row
+        f.bits = c.bits;
+        f.headerSize = c.headerSize;
+        const uint32_t colours = 1u << c.bits;
+        const size_t entry = c.headerSize == 12 ? 3 : 4;
+        for (uint32_t i = 0; i < colours; ++i) {
+            f.colorTable.push_back(static_cast<uint8_t>(i));        // blue
+            f.colorTable.push_back(static_cast<uint8_t>(i * 3));    // green
+            f.colorTable.push_back(static_cast<uint8_t>(255 - i));  // red
+            if (entry == 4) f.colorTable.push_back(0);
+        }
+        f.pixels = c.row;
+        f.pixels.resize(BmpStride(4, c.bits), 0);
+        f.pixels.insert(f.pixels.end(), BmpStride(4, c.bits), 0);  // top row: all index 0
+        BMPIMAGE im;
+        ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+        EXPECT_EQ(im.COLORCOUNT, colours);
+        ASSERT_EQ(im.PALETTE.size(), colours);
+        EXPECT_EQ(im.PALETTE[colours - 1].RED, static_cast<uint8_t>(255 - (colours - 1)));
+        EXPECT_EQ(im.STRIDE, 4u);
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(BMPPIXELINDEX(im, x, 1), c.index[x]) << "x " << x;
+            EXPECT_EQ(BMPPIXELINDEX(im, x, 0), 0) << "x " << x;
+            const BMPCOLOR px = BMPPIXELBGRA(im, x, 1);
+            EXPECT_EQ(px.BLUE, c.index[x]);
+            EXPECT_EQ(px.GREEN, static_cast<uint8_t>(c.index[x] * 3));
+            EXPECT_EQ(px.RED, static_cast<uint8_t>(255 - c.index[x]));
+            EXPECT_EQ(px.RESERVED, 255);
+        }
+    }
+}
+
+TEST(BmpReader, ColourTableIsLimitedByClrUsedAndByThePixelOffset) {
+    BmpFile f;
+    f.width = 4;
+    f.bits = 8;
+    f.clrUsed = 2;
+    f.colorTable = {10, 20, 30, 0, 40, 50, 60, 0};
+    f.pixels = {0, 1, 2, 200};
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(im.COLORCOUNT, 2u);
+    EXPECT_EQ(BMPPIXELBGRA(im, 1, 0).RED, 60);
+    // Indices past the table read as black rather than from beyond it.
+    EXPECT_EQ(BMPPIXELBGRA(im, 2, 0).RED, 0);
+    EXPECT_EQ(BMPPIXELBGRA(im, 3, 0).BLUE, 0);
+
+    // clrUsed 0 means 256 entries, but only three lie before the pixels.
+    f.clrUsed = 0;
+    f.colorTable = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0};
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(im.COLORCOUNT, 3u);
+}
+
+TEST(BmpReader, SixteenBitsWithDefaultAndExplicitMasks) {
+    BmpFile f;
+    f.width = 2;
+    f.bits = 16;
+    // 5-5-5: pure red, then pure blue.
+    Put16(f.pixels, 0x7C00);
+    Put16(f.pixels, 0x001F);
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).RED, 255);
+    EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).BLUE, 0);
+    EXPECT_EQ(BMPPIXELBGRA(im, 1, 0).BLUE, 255);
+
+    // 5-6-5 through BI_BITFIELDS: green only.
+    f.compression = 3;
+    f.masks = {0xF800, 0x07E0, 0x001F};
+    f.pixels.clear();
+    Put16(f.pixels, 0x07E0);
+    Put16(f.pixels, 0x0400);
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).GREEN, 255);
+    EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).RED, 0);
+    EXPECT_EQ(BMPPIXELBGRA(im, 1, 0).GREEN, 130);  // 32 of 63
+}
+
+TEST(BmpReader, ToBgra32PutsTheTopRowFirst) {
+    BmpFile f;
+    f.width = 2;
+    f.height = 2;
+    f.pixels = {1, 2, 3, 4, 5, 6, 0, 0, /* top */ 7, 8, 9, 10, 11, 12, 0, 0};
+    BMPIMAGE im;
+    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+    const Bytes expected = {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255};
+    EXPECT_EQ(BMPTOBGRA32(im), expected);
+}
+
+// ---- files that must be refused -------------------------------------------------------
+
+struct BadCase {
+    const char* name;
+    Bytes bytes;
+    BMPSTATUS status;
+};
+
+BmpFile Good24() {
+    BmpFile f;
+    f.width = 3;
+    f.height = 2;
+    f.pixels = PatternRows(3, 2, 24);
+    return f;
+}
+
+Bytes Modified(void (*change)(BmpFile&)) {
+    BmpFile f = Good24();
+    change(f);
+    return BuildBmp(f);
+}
+
+Bytes Cut(Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+}
+
+std::vector<BadCase> BadCases() {
+    const Bytes good = BuildBmp(Good24());
+    std::vector<BadCase> v = {
+        {"empty", {}, BMP_TRUNCATED},
+        {"not_bm", Cat({'P', 'K'}, Bytes(good.begin() + 2, good.end())), BMP_NOT_BMP},
+        {"file_header_only", Cut(good, 14), BMP_TRUNCATED},
+        {"info_header_cut", Cut(good, 30), BMP_TRUNCATED},
+        {"last_row_cut", Cut(good, good.size() - 1), BMP_TRUNCATED},
+        {"no_pixels", Cut(good, 54), BMP_TRUNCATED},
+        {"header_size_20", Modified([](BmpFile& f) { f.headerSize = 20; }), BMP_BAD_HEADER},
+        {"header_size_huge", [] { Bytes b = BuildBmp(Good24()); b[14] = 0xFF; b[17] = 0x7F; return b; }(),
+         BMP_BAD_HEADER},
+        {"width_zero", Modified([](BmpFile& f) { f.width = 0; }), BMP_BAD_HEADER},
+        {"width_negative", Modified([](BmpFile& f) { f.width = -3; }), BMP_BAD_HEADER},
+        {"height_zero", Modified([](BmpFile& f) { f.height = 0; }), BMP_BAD_HEADER},
+        {"planes_two", Modified([](BmpFile& f) { f.planes = 2; }), BMP_BAD_HEADER},
+        {"height_int_min", Modified([](BmpFile& f) { f.height = INT32_MIN; }), BMP_TRUNCATED},
+        {"width_absurd", Modified([](BmpFile& f) { f.width = 0x7FFFFFFF; }), BMP_TRUNCATED},
+        {"height_absurd", Modified([](BmpFile& f) { f.height = 0x40000000; }), BMP_TRUNCATED},
+        {"offset_past_end", Modified([](BmpFile& f) { f.offBits = 0x7FFFFFF0; }), BMP_BAD_OFFSET},
+        {"offset_just_past_end", [] {
+             Bytes b = BuildBmp(Good24());
+             const uint32_t off = static_cast<uint32_t>(b.size() + 1);
+             b[10] = off & 0xFF; b[11] = (off >> 8) & 0xFF; b[12] = 0; b[13] = 0;
+             return b;
+         }(), BMP_BAD_OFFSET},
+        {"offset_into_header", Modified([](BmpFile& f) { f.offBits = 20; }), BMP_BAD_OFFSET},
+        {"offset_zero", Modified([](BmpFile& f) { f.offBits = 0; }), BMP_BAD_OFFSET},
+        {"depth_2", Modified([](BmpFile& f) { f.bits = 2; }), BMP_UNSUPPORTED},
+        {"depth_0", Modified([](BmpFile& f) { f.bits = 0; }), BMP_UNSUPPORTED},
+        {"rle8", Modified([](BmpFile& f) { f.bits = 8; f.compression = 1; }), BMP_UNSUPPORTED},
+        {"jpeg", Modified([](BmpFile& f) { f.compression = 4; }), BMP_UNSUPPORTED},
+        {"bitfields_on_24", Modified([](BmpFile& f) { f.compression = 3; f.masks = {0xFF0000, 0xFF00, 0xFF}; }),
+         BMP_UNSUPPORTED},
+        {"core_16_bits", Modified([](BmpFile& f) { f.headerSize = 12; f.bits = 16; }), BMP_UNSUPPORTED},
+        {"masks_cut", Cut(Modified([](BmpFile& f) { f.bits = 32; f.compression = 3; f.masks = {0xFF0000}; f.pixels.clear(); }), 58),
+         BMP_TRUNCATED},
+        {"mask_zero", Modified([](BmpFile& f) { f.bits = 32; f.compression = 3; f.masks = {0xFF0000, 0, 0xFF}; }),
+         BMP_BAD_MASKS},
+        {"masks_overlap",
+         Modified([](BmpFile& f) { f.bits = 32; f.compression = 3; f.masks = {0xFF0000, 0x01FF00, 0xFF}; }),
+         BMP_BAD_MASKS},
+        {"mask_with_gap",
+         Modified([](BmpFile& f) { f.bits = 32; f.compression = 3; f.masks = {0xF0F00000, 0xFF00, 0xFF}; }),
+         BMP_BAD_MASKS},
+        {"mask_16_too_wide",
+         Modified([](BmpFile& f) { f.bits = 16; f.compression = 3; f.masks = {0x1F0000, 0x07E0, 0x1F}; }),
+         BMP_BAD_MASKS},
+        // Found by the fuzzer: a 52-byte header has no alpha mask, even with BI_ALPHABITFIELDS.
+        {"fuzz_v2_header_alpha_bitfields",
+         {0x42, 0x4d, 0x3f, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x8a, 0x0, 0x0, 0x0, 0x34, 0x0, 0x0,
+          0x0, 0x2, 0x0, 0x0, 0x0, 0x2, 0x0, 0x10, 0x0, 0x1, 0x0, 0x20, 0x0, 0x6, 0x0, 0x0, 0x0,
+          0x10, 0x0, 0xb, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0,
+          0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x2, 0x11, 0x4, 0x0, 0x0, 0x0, 0x36},
+         BMP_BAD_MASKS},
+    };
+    return v;
+}
+
+TEST(BmpReader, RefusesBadFilesWithoutDecodingAnything) {
+    for (const BadCase& c : BadCases()) {
+        SCOPED_TRACE(c.name);
+        BMPIMAGE im;
+        im.WIDTH = 99;  // stale content must not survive
+        EXPECT_EQ(Decode(c.bytes, im), c.status) << BMPSTATUSTEXT(Decode(c.bytes, im));
+        EXPECT_TRUE(im.PIXELS.empty());
+        EXPECT_EQ(im.WIDTH, 0);
+    }
+}
+
+TEST(BmpReader, FileReadingReportsMissingFilesAndDirectories) {
+    ScratchDir dir;
+    BMPIMAGE im;
+    EXPECT_EQ(LOADBMPFILE(dir.Path("absent.bmp").c_str(), im), BMP_NOT_FOUND);
+    EXPECT_EQ(LOADBMPFILE(dir.path.c_str(), im), BMP_NOT_FOUND);
+    const std::string p = dir.Write("ok.bmp", BuildBmp(Good24()));
+    ASSERT_EQ(LOADBMPFILE(p.c_str(), im), BMP_OK);
+    EXPECT_EQ(im.WIDTH, 3);
+}
+
+}  // namespace
