@@ -480,3 +480,134 @@ TEST(CsgStencil, StateOnReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+int Luminance(const uint8_t* px) { return (px[0] + px[1] + px[2]) / 3; }
+
+// Lit by a light at the eye, the floor and walls of a cut that ends inside A
+// are its back faces seen from inside: two-sided lighting turns their normals
+// towards the viewer, so they get the light's diffuse share, not ambient alone.
+TEST(CsgStencil, InnerWallsOfACutAreLitFromInside) {
+    test::HeadlessGL gl(kW, kH);
+    Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.7, 0.6, 1.0})}, {Slab(-4)}};
+    PaintDistinct(s);
+    const View v{9, 15, 20};
+    RenderOptions o;
+    o.lit = true;
+    const Image img = RenderScene(gl, s, v, o);
+    ExpectMatchesReference(s, v, img, "lit cut, depth only", false);
+
+    const Reference ref = RayCast(kW, kH, s, v);
+    int walls = 0, darkest = 255, frontSum = 0, fronts = 0;
+    for (size_t i = 0; i < ref.px.size(); ++i) {
+        if (ref.px[i].ambiguous) continue;
+        const int lum = Luminance(&img.rgba[i * 4]);
+        if (ref.px[i].shownList == List::B) {
+            ++walls;
+            darkest = std::min(darkest, lum);
+        } else if (ref.px[i].shownList == List::A) {
+            frontSum += lum;
+            ++fronts;
+        }
+    }
+    ASSERT_GT(walls, 500);
+    ASSERT_GT(fronts, 0);
+    // Default material: ambient 0.2 against the global ambient 0.2 and the light's ambient.
+    const int ambientOnly = static_cast<int>(std::lround(255 * 0.2 * (0.2 + AMBIENTLIGHT[0])));
+    std::printf("  inner wall pixels %d, darkest %d; A front mean %d; ambient alone %d\n", walls, darkest,
+                frontSum / fronts, ambientOnly);
+    EXPECT_GT(darkest, ambientOnly + 30);
+}
+
+}  // namespace
+
+namespace {
+
+// With the debug drawing on, B's outlines appear unlit (in the procedure's
+// own colour, which lighting would have replaced) and 2 pixels wide, and
+// nothing changes away from them.
+TEST(CsgStencil, DebugDrawsUnlitOutlinesTwoPixelsWide) {
+    test::HeadlessGL gl(kW, kH);
+    Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0.2, 0, 1.6}, {0.9, 0.8, 1.0})}, {Slab(-4)}};
+    PaintDistinct(s);
+    const View v{9, 10, 15};
+    RenderOptions o;
+    o.lit = true;
+    const Image plain = RenderScene(gl, s, v, o);
+    o.debug = true;
+    const Image debug = RenderScene(gl, s, v, o);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 2.0f);
+
+    const uint8_t* outline = s.B[0].rgb;
+    auto isOutline = [&](const Image& img, size_t i) { return std::equal(outline, outline + 3, &img.rgba[i * 4]); };
+    const std::vector<Segment2> edges = ProjectedEdges(kW, kH, s.B, v);
+    int outlinePixels = 0, strayOutline = 0, changedAway = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const size_t i = static_cast<size_t>(y) * kW + x;
+            EXPECT_FALSE(isOutline(plain, i)) << "outline colour without debug at " << x << "," << y;
+            const double dist = DistanceToSegments(x + 0.5, y + 0.5, edges);
+            if (isOutline(debug, i)) {
+                ++outlinePixels;
+                if (dist > 1.6) ++strayOutline;
+            }
+            if (dist > 3 && (std::memcmp(&plain.rgba[i * 4], &debug.rgba[i * 4], 4) != 0 ||
+                             plain.depth[i] != debug.depth[i]))
+                ++changedAway;
+        }
+    EXPECT_GT(outlinePixels, 300);
+    EXPECT_EQ(strayOutline, 0);
+    EXPECT_EQ(changedAway, 0);
+
+    // Across a steep edge, with no other edge near, a row holds exactly two
+    // outline pixels where the edge is in view (none where it is hidden).
+    int measured = 0;
+    for (const Segment2& e : edges) {
+        const double dx = e.x1 - e.x0, dy = e.y1 - e.y0;
+        if (std::abs(dy) < 30 || std::abs(dx) > 0.3 * std::abs(dy)) continue;
+        const double ym = (e.y0 + e.y1) / 2, xm = (e.x0 + e.x1) / 2;
+        bool crowded = false;
+        for (const Segment2& o2 : edges) {
+            const bool same = (o2.x0 == e.x0 && o2.y0 == e.y0 && o2.x1 == e.x1 && o2.y1 == e.y1) ||
+                              (o2.x0 == e.x1 && o2.y0 == e.y1 && o2.x1 == e.x0 && o2.y1 == e.y0);
+            if (!same && DistanceToSegments(xm, ym, {o2}) < 8) crowded = true;
+        }
+        if (crowded) continue;
+        const int y = static_cast<int>(ym);
+        int run = 0;
+        for (int x = static_cast<int>(xm) - 5; x <= static_cast<int>(xm) + 5; ++x)
+            if (x >= 0 && x < kW && isOutline(debug, static_cast<size_t>(y) * kW + x)) ++run;
+        EXPECT_TRUE(run == 0 || run == 2) << "edge at x " << xm << " row " << y << ": " << run << " pixels";
+        if (run == 2) ++measured;
+    }
+    EXPECT_GT(measured, 0) << "no steep edge in view to measure";
+    std::printf("  outline pixels %d, steep edges measured 2 pixels wide: %d\n", outlinePixels, measured);
+}
+
+// A null entry in a list draws nothing rather than crashing, in both forms.
+TEST(CsgStencil, NullEntriesDrawNothing) {
+    test::HeadlessGL gl(kW, kH);
+    Scene s = SmallScene(true);
+    const View v{8, 10, 10};
+    const Image want = RenderScene(gl, s, v);
+    for (bool pointerForm : {false, true}) {
+        const Renderer withNulls = [](std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                                      std::span<const ORVANEPROCEDURE> C, bool ptr) {
+            auto padded = [](std::span<const ORVANEPROCEDURE> l) {
+                std::vector<ORVANEPROCEDURE> v{nullptr};
+                for (ORVANEPROCEDURE p : l) v.push_back(p), v.push_back(nullptr);
+                return v;
+            };
+            DefaultRenderer(padded(A), padded(B), padded(C), ptr);
+        };
+        RenderOptions o;
+        o.pointerForm = pointerForm;
+        EXPECT_TRUE(SameBuffers(want, RenderScene(gl, s, v, o, withNulls))) << "pointer form " << pointerForm;
+    }
+}
+
+}  // namespace
