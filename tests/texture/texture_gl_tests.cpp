@@ -247,7 +247,8 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
     BmpFile absurd = Pattern(2, 2, 24);
     absurd.height = 0x40000000;
     const Bytes notBmp = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes shortBmp = Bytes(BuildBmp(Pattern(2, 2, 24)).begin(), BuildBmp(Pattern(2, 2, 24)).begin() + 30);
+    Bytes shortBmp = BuildBmp(Pattern(2, 2, 24));
+    shortBmp.resize(30);
 
     struct Case {
         const char* name;
@@ -276,7 +277,9 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
         TEXTURELOADID(c.path.c_str(), 2);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(CountLines(err, "Orvane:"), c.warning ? 1 : 0) << err;
-        if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        if (c.warning) {
+            EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        }
         ASSERT_NE(TEXTUREID2[2], 0u);
         EXPECT_TRUE(glIsTexture(TEXTUREID2[2]));
         EXPECT_EQ(static_cast<GLuint>(Integer(GL_TEXTURE_BINDING_2D)), TEXTUREID2[2]);

@@ -28,6 +28,11 @@ Bytes Repeat(const Bytes& unit, int times) {
     return b;
 }
 
+Bytes First(Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+}
+
 // 128 distinct literal pixels, and the decoded image they give.
 Bytes Literal128() {
     Bytes b;
@@ -98,7 +103,7 @@ std::vector<TgaCase> Cases() {
          E, {}, 3, 1, 32, 0, true},
 
         // ---- headers that are refused ----
-        {"image_id_present", Cat({1}, Bytes(TgaHeader(2, 1, 1, 24).begin() + 1, TgaHeader(2, 1, 1, 24).end())),
+        {"image_id_present", [] { Bytes b = Cat(TgaHeader(2, 1, 1, 24), {7, 1, 2, 3}); b[0] = 1; return b; }(),
          "TGA file be type 2 or type 10", "Invalid Image", {}, 0, 0, 0, 0, false},
         {"colour_map_present", [] { Bytes b = Cat(TgaHeader(2, 1, 1, 24), {1, 2, 3}); b[1] = 1; return b; }(),
          "TGA file be type 2 or type 10", "Invalid Image", {}, 0, 0, 0, 0, false},
@@ -121,11 +126,11 @@ std::vector<TgaCase> Cases() {
         {"size_over_32_bits_rle24", Cat(TgaHeader(10, 65535, 65535, 24), Bytes(22, 0xFF)),
          "Invalid texture information", E, {}, 65535, 65535, 24, 0, false},
         {"empty_file", {}, "Could not read file header", E, {}, 0, 0, 0, 0, false},
-        {"eleven_bytes", Bytes(TgaHeader(2, 1, 1, 24).begin(), TgaHeader(2, 1, 1, 24).begin() + 11),
+        {"eleven_bytes", First(TgaHeader(2, 1, 1, 24), 11),
          "Could not read file header", E, {}, 0, 0, 0, 0, false},
-        {"twelve_bytes", Bytes(TgaHeader(2, 1, 1, 24).begin(), TgaHeader(2, 1, 1, 24).begin() + 12),
+        {"twelve_bytes", First(TgaHeader(2, 1, 1, 24), 12),
          "Could not read info header", E, {}, 0, 0, 0, 0, false},
-        {"seventeen_bytes", Bytes(TgaHeader(10, 1, 1, 24).begin(), TgaHeader(10, 1, 1, 24).begin() + 17),
+        {"seventeen_bytes", First(TgaHeader(10, 1, 1, 24), 17),
          "Could not read info header", E, {}, 0, 0, 0, 0, false},
 
         // ---- headers that promise more than the file holds: 40-byte files, 4 GiB images ----
@@ -200,7 +205,9 @@ TEST_P(TgaReader, TableOfFiles) {
                 EXPECT_EQ(t.HEIGHT, c.height);
                 EXPECT_EQ(t.BPP, c.bpp);
             }
-            if (!c.imageAllocated) EXPECT_LE(LargestAllocation(events), 4u) << "an image buffer was allocated";
+            if (!c.imageAllocated) {
+                EXPECT_LE(LargestAllocation(events), 4u) << "an image buffer was allocated";
+            }
         }
         // Whatever was allocated was released, or handed over in IMAGEDATA (freed above).
         size_t callocs = 0, frees = 0;
@@ -209,7 +216,9 @@ TEST_P(TgaReader, TableOfFiles) {
             frees += e.kind == AllocEvent::Free;
         }
         EXPECT_EQ(callocs, frees + (ok ? 1 : 0));
-        if (c.consumed) EXPECT_EQ(FTGA.CONSUMED, c.consumed) << "bytes after the image were read";
+        if (c.consumed) {
+            EXPECT_EQ(FTGA.CONSUMED, c.consumed) << "bytes after the image were read";
+        }
     }
 }
 
