@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -159,7 +159,7 @@ TEST(Cubo, OffsetMovesTheBoxAndLeavesModelViewAsItWas) {
     const auto base = CaptureQuads([] { CUBO(0, 0, 0, 0, 0, 0, 1, 1, 1, 1); });
     const std::array<float, 3> offsets[] = {{5, 0, 0}, {1, -2, 3}};
     for (const auto& o : offsets) {
-        SCOPED_TRACE(o[0] + o[1] * 10 + o[2] * 100);
+        SCOPED_TRACE(testing::Message() << "offset " << o[0] << ", " << o[1] << ", " << o[2]);
         const auto moved = CaptureQuads([&o] { CUBO(o[0], o[1], o[2], 0, 0, 0, 1, 1, 1, 1); });
         std::vector<Quad> expected = base;
         for (auto& q : expected)
