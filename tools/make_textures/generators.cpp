@@ -230,7 +230,8 @@ Image RoofTiles(int size) {
     };
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
-            const float u = (px + 0.5f) / size, v = (py + 0.5f) / size;
+            // Shifted a quarter row, so that no tile edge lies on the picture's border.
+            const float u = (px + 0.5f) / size, v = std::fmod((py + 0.5f) / size + 0.25f * rowH, 1.0f);
             int r = static_cast<int>(std::floor(v / rowH));
             // Row 0 is at the top of the picture, the ridge side: upper tiles lie over lower ones.
             float d = centreOffset(r, u);
