@@ -21,6 +21,7 @@ struct TrueColourCase {
     uint32_t compression;
     std::vector<uint32_t> masks;
 };
+void PrintTo(const TrueColourCase& c, std::ostream* os) { *os << c.name; }
 
 class TrueColour : public testing::TestWithParam<TrueColourCase> {};
 

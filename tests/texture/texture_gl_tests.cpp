@@ -88,6 +88,7 @@ struct BmpUploadCase {
     uint32_t compression;
     std::vector<uint32_t> masks;
 };
+void PrintTo(const BmpUploadCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpUpload : public TextureGL, public testing::WithParamInterface<BmpUploadCase> {};
 
@@ -158,6 +159,45 @@ INSTANTIATE_TEST_SUITE_P(
                     BmpUploadCase{"w2_32_bitfields_v4", 2, 2, 32, 108, 3,
                                   {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}),
     [](const testing::TestParamInfo<BmpUploadCase>& i) { return std::string(i.param.name); });
+
+// Drawn on a quad with t = 0 at the bottom, a bottom-up file shows the right way up: its
+// first stored row, the picture's bottom row, lands at the bottom of the screen.
+TEST_F(TextureGL, BottomUpFileDrawsItsBottomRowAtTZero) {
+    BmpFile f;
+    f.width = 2;
+    f.height = 2;
+    // Stored row 0 (bottom): red, green. Stored row 1 (top): blue, white.
+    f.pixels = {0, 0, 255, 0, 255, 0, 0, 0, /**/ 255, 0, 0, 255, 255, 255, 0, 0};
+    const std::string path = Bmp("quad.bmp", f);
+    GL_MIN_FILTER = GL_NEAREST;
+    GL_MAG_FILTER = GL_NEAREST;
+    TEXTURELOADID(path.c_str(), 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    TEXTURESELECTID(0);
+    TEXTUREON();
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    const std::vector<uint8_t> rgba = gl.ReadRGBA();  // row 0 = bottom of the screen
+    auto at = [&](int x, int y) { return Bytes(&rgba[(y * 16 + x) * 4], &rgba[(y * 16 + x) * 4] + 3); };
+    EXPECT_EQ(at(4, 4), (Bytes{255, 0, 0}));     // bottom left: red
+    EXPECT_EQ(at(12, 4), (Bytes{0, 255, 0}));    // bottom right: green
+    EXPECT_EQ(at(4, 12), (Bytes{0, 0, 255}));    // top left: blue
+    EXPECT_EQ(at(12, 12), (Bytes{255, 255, 255}));  // top right: white
+}
 
 TEST_F(TextureGL, BmpLoadMakesTheGlCallsInOrder) {
     const std::string path = Bmp("a.bmp", Pattern(4, 2, 24));
@@ -447,6 +487,12 @@ TEST_F(TextureGL, TgaMissingOrBadFileLeavesTheSlot) {
     const GLuint loaded = TEXTURETGA2[5].TEXID;
     ASSERT_NE(loaded, 0u);
     glBindTexture(GL_TEXTURE_2D, 0);
+    const TGATEXTURE before = TEXTURETGA2[5];
+    auto unchanged = [&] {
+        const TGATEXTURE& now = TEXTURETGA2[5];
+        return now.TEXID == before.TEXID && now.BPP == before.BPP && now.WIDTH == before.WIDTH &&
+               now.HEIGHT == before.HEIGHT && now.TYP == before.TYP && now.IMAGEDATA == before.IMAGEDATA;
+    };
 
     BoxCatcher boxes;
     testing::internal::CaptureStderr();
@@ -455,7 +501,8 @@ TEST_F(TextureGL, TgaMissingOrBadFileLeavesTheSlot) {
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(CountLines(err, "Orvane:"), 1) << err;
     EXPECT_NE(err.find("not found"), std::string::npos) << err;
-    EXPECT_EQ(TEXTURETGA2[5].TEXID, loaded);
+    EXPECT_TRUE(unchanged()) << "a missing file changes nothing in the slot";
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
 
     const std::string bad = dir.Write("b.tga", Cat(TgaHeader(3, 1, 1, 8), {1}));
     StartGlRecording();
