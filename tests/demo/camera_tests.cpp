@@ -16,7 +16,7 @@ namespace {
 using namespace orvane;
 using platform::MAKELPARAM;
 
-class CameraTest : public ::testing::Test {
+class MouseCamera : public ::testing::Test {
 protected:
     void SetUp() override {
         RESETWINDOWSTATE();
@@ -39,9 +39,9 @@ struct DragCase {
     float xrot, yrot, depth;  // after the move
 };
 
-class DragTest : public CameraTest, public ::testing::WithParamInterface<DragCase> {};
+class MouseCameraDrag : public MouseCamera, public ::testing::WithParamInterface<DragCase> {};
 
-TEST_P(DragTest, OneMove) {
+TEST_P(MouseCameraDrag, OneMove) {
     const DragCase& c = GetParam();
     MSPEED = c.speed;
     if (c.left) Send(platform::WM_LBUTTONDOWN, c.fromX, c.fromY);
@@ -57,7 +57,7 @@ TEST_P(DragTest, OneMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Camera, DragTest,
+    Camera, MouseCameraDrag,
     ::testing::Values(DragCase{"Left10pxRightTurns10", 2, true, false, 100, 100, 110, 100, 0, 10, 0},
                       DragCase{"Left7pxDownTurnsAboutX", 2, true, false, 100, 100, 100, 107, 7, 0, 0},
                       DragCase{"Right50pxDownComesNearer10", 2, false, true, 100, 100, 100, 150, 0, 0, -10},
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"NoButtonNothing", 2, false, false, 100, 100, 140, 170, 0, 0, 0}),
     [](const ::testing::TestParamInfo<DragCase>& i) { return std::string(i.param.name); });
 
-TEST_F(CameraTest, DragMeasuresFromTheLastPosition) {
+TEST_F(MouseCamera, DragMeasuresFromTheLastPosition) {
     MSPEED = 2;
     Send(platform::WM_LBUTTONDOWN, 50, 50);
     Send(platform::WM_MOUSEMOVE, 60, 50);
@@ -81,7 +81,7 @@ TEST_F(CameraTest, DragMeasuresFromTheLastPosition) {
     EXPECT_FLOAT_EQ(YROT, 15);
 }
 
-TEST_F(CameraTest, RightDragDepthMovesTheNextTranslation) {
+TEST_F(MouseCamera, RightDragDepthMovesTheNextTranslation) {
     SETGLMOUSEMOVE(GL_M0, 2);
     const float zBefore = MY.Z;
     Send(platform::WM_RBUTTONDOWN, 10, 10);
@@ -97,9 +97,9 @@ struct FreeCase {
     float xrot, yrot;
 };
 
-class FreeLookTest : public CameraTest, public ::testing::WithParamInterface<FreeCase> {};
+class MouseCameraFreeLook : public MouseCamera, public ::testing::WithParamInterface<FreeCase> {};
 
-TEST_P(FreeLookTest, TurnsClampsAndWarps) {
+TEST_P(MouseCameraFreeLook, TurnsClampsAndWarps) {
     const FreeCase& c = GetParam();
     WIDTH = 801;  // the centre rounds down: 400
     HEIGHT = 600;
@@ -118,7 +118,7 @@ TEST_P(FreeLookTest, TurnsClampsAndWarps) {
     EXPECT_EQ(p.y, 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Camera, FreeLookTest,
+INSTANTIATE_TEST_SUITE_P(Camera, MouseCameraFreeLook,
                          ::testing::Values(FreeCase{"AtCentreNothing", 0, 0, 0, 50},
                                            FreeCase{"HorizontalTurnsX", 150, 0, 3, 50},
                                            FreeCase{"VerticalTurnsY", 0, -100, 0, 48},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Camera, FreeLookTest,
                                            FreeCase{"ClampBelowMinus60", -5000, -20000, -100, -60}),
                          [](const ::testing::TestParamInfo<FreeCase>& i) { return std::string(i.param.name); });
 
-TEST_F(CameraTest, FreeLookWaitsForTheForegroundAndDisablesRightDrag) {
+TEST_F(MouseCamera, FreeLookWaitsForTheForegroundAndDisablesRightDrag) {
     WIDTH = 64;
     HEIGHT = 48;
     MSPEED = 2;
@@ -152,7 +152,7 @@ struct ModeCase {
     bool calls;
 };
 
-TEST_F(CameraTest, SetGlMouseMoveModes) {
+TEST_F(MouseCamera, SetGlMouseMoveModes) {
     XROT = 30;
     YROT = -70;
     DEPTH = 12;

@@ -59,13 +59,13 @@ const Solid kSolids[] = {
     {"TERRENO", TERRENO, kOlive, true},
 };
 
-class SolidTest : public DemoRun {
+class CastleSolid : public DemoRun {
 protected:
     int Width() const override { return 64; }
     int Height() const override { return 64; }
 };
 
-TEST_F(SolidTest, EachSolidRestoresTheMatrixSetsItsColourAndRebindsSlot0) {
+TEST_F(CastleSolid, EachSolidRestoresTheMatrixSetsItsColourAndRebindsSlot0) {
     ASSERT_NE(TEXTUREID2[0], 0u);
     GLuint sentinel = 0;
     glGenTextures(1, &sentinel);
@@ -140,7 +140,7 @@ void UnitCylinder() {
     CILINDRO(0, 0, 0, 5, 20, 2, 3, 1);
 }
 
-TEST_F(SolidTest, CylinderIsClosedAndEveryFaceSeenFromOutsideIsFront) {
+TEST_F(CastleSolid, CylinderIsClosedAndEveryFaceSeenFromOutsideIsFront) {
     // From each direction, a closed outward solid covers the same pixels with
     // its front faces as with its back faces, and its front faces alone cover it.
     struct View {
@@ -160,7 +160,7 @@ TEST_F(SolidTest, CylinderIsClosedAndEveryFaceSeenFromOutsideIsFront) {
     }
 }
 
-TEST_F(SolidTest, CylinderCapNormalsFaceAwayFromTheSolid) {
+TEST_F(CastleSolid, CylinderCapNormalsFaceAwayFromTheSolid) {
     // The last normal sent is the bottom cap's; the top cap's precedes it.
     CILINDRO(0, 0, 0, 5, 20, 2.5f, 13, 3);
     GLfloat n[4];
@@ -170,7 +170,7 @@ TEST_F(SolidTest, CylinderCapNormalsFaceAwayFromTheSolid) {
     EXPECT_FLOAT_EQ(n[2], -1);
 }
 
-TEST_F(SolidTest, GroundQuadFacesUpAndIsTwoSidedOnlyWhileDrawn) {
+TEST_F(CastleSolid, GroundQuadFacesUpAndIsTwoSidedOnlyWhileDrawn) {
     TERRENO();
     GLfloat n[4];
     glGetFloatv(GL_CURRENT_NORMAL, n);

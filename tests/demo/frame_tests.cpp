@@ -17,7 +17,7 @@ namespace {
 using namespace orvane;
 
 // Small window: these tests look at state, not at pictures.
-class FrameTest : public DemoRun {
+class DemoFrame : public DemoRun {
 protected:
     int Width() const override { return 64; }
     int Height() const override { return 48; }
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(FrameTest, StartsWithTexturingOnColourMaterialOffDebugOff) {
+TEST_F(DemoFrame, StartsWithTexturingOnColourMaterialOffDebugOff) {
     EXPECT_TRUE(ABILITATEXTURE);
     EXPECT_FALSE(ABILITACOLORE);
     EXPECT_FALSE(ABILITADEBUG);
@@ -46,7 +46,7 @@ TEST_F(FrameTest, StartsWithTexturingOnColourMaterialOffDebugOff) {
     EXPECT_TRUE(ACTIVE);
 }
 
-TEST_F(FrameTest, StartUpAsksTheQuestionAndLoadsTheFiveTexturesWithoutComplaint) {
+TEST_F(DemoFrame, StartUpAsksTheQuestionAndLoadsTheFiveTexturesWithoutComplaint) {
     ASSERT_FALSE(boxes_.empty());
     EXPECT_EQ(boxes_[0], "Video!: Settare lo schermo intero?  ");
     EXPECT_EQ(boxes_.size(), 1u) << "a texture load reported: " << boxes_.back();
@@ -74,9 +74,9 @@ struct ToggleCase {
     int timerT, timerC;
 };
 
-class ToggleTest : public FrameTest, public ::testing::WithParamInterface<ToggleCase> {};
+class DemoToggle : public DemoFrame, public ::testing::WithParamInterface<ToggleCase> {};
 
-TEST_P(ToggleTest, FlagsAndCounters) {
+TEST_P(DemoToggle, FlagsAndCounters) {
     const ToggleCase& c = GetParam();
     std::string held;
     for (const auto& [keys, frames] : c.steps) {
@@ -99,7 +99,7 @@ TEST_P(ToggleTest, FlagsAndCounters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ToggleTest,
+    Keys, DemoToggle,
     ::testing::Values(ToggleCase{"T4framesNothing", {{"T", 4}}, true, false, false, 4, 0},
                       ToggleCase{"T5framesOnce", {{"T", 5}}, false, false, false, 5, 0},
                       ToggleCase{"T10framesCounterBackTo0", {{"T", 10}}, false, false, false, 0, 0},
@@ -122,7 +122,7 @@ Mat4 ExpectedCamera(double xrot, double yrot, double depth) {
     return Mul(m, Rotate(yrot, 0, 1, 0));
 }
 
-TEST_F(FrameTest, ModelViewMatrixIsFixedCameraThenMouseCamera) {
+TEST_F(DemoFrame, ModelViewMatrixIsFixedCameraThenMouseCamera) {
     struct Camera {
         float xrot, yrot, depth;
     };
@@ -145,7 +145,7 @@ TEST_F(FrameTest, ModelViewMatrixIsFixedCameraThenMouseCamera) {
     }
 }
 
-TEST_F(FrameTest, LightIsPlacedInTheSceneAndTurnsWithIt) {
+TEST_F(DemoFrame, LightIsPlacedInTheSceneAndTurnsWithIt) {
     for (const float yrot : {0.0f, 90.0f, -135.0f}) {
         YROT = yrot;
         XROT = 15;
@@ -158,7 +158,7 @@ TEST_F(FrameTest, LightIsPlacedInTheSceneAndTurnsWithIt) {
     }
 }
 
-TEST_F(FrameTest, EscapeEndsTheLoopAfterTheFrameInProgress) {
+TEST_F(DemoFrame, EscapeEndsTheLoopAfterTheFrameInProgress) {
     Drain();
     platform::PostMessage(HWINDOW, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
     int iterations = 0;

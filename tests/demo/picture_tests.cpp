@@ -55,7 +55,7 @@ struct Sample {
     bool mustBeVisible = true;  // false: the point must be hidden or absent (a hole)
 };
 
-class PictureTest : public DemoRun {
+class CastlePicture : public DemoRun {
 protected:
     struct Frame {
         std::vector<uint8_t> rgba;
@@ -118,7 +118,7 @@ protected:
     }
 };
 
-TEST_F(PictureTest, AtRestColoursShowWhichSolidMadeEachFace) {
+TEST_F(CastlePicture, AtRestColoursShowWhichSolidMadeEachFace) {
     const Frame f = Draw(0, 0, 0, false, true, false);
     const Sample samples[] = {
         {"front wall above the gateway", 0, 5, 7.5, Hue::Red},
@@ -138,7 +138,7 @@ TEST_F(PictureTest, AtRestColoursShowWhichSolidMadeEachFace) {
     for (const Sample& s : samples) Check(f, s);
 }
 
-TEST_F(PictureTest, LevelViewShowsTheGreenBackWallThroughTheGateway) {
+TEST_F(CastlePicture, LevelViewShowsTheGreenBackWallThroughTheGateway) {
     // XROT -25 undoes the fixed tilt: the eye is at (0, 2.7, 41.3), level with the gateway.
     const Frame f = Draw(-25, 0, 0, false, true, false);
     Check(f, {"inner face of the back wall, through the gateway", 0, 1.25, -7, Hue::Green});
@@ -146,7 +146,7 @@ TEST_F(PictureTest, LevelViewShowsTheGreenBackWallThroughTheGateway) {
     Check(f, {"front wall beside the gateway", -2, 1.25, 7.5, Hue::Red});
 }
 
-TEST_F(PictureTest, TheMinusXWallHasWindowAndCrenelAtZ0ThePlusXSideHasNeither) {
+TEST_F(CastlePicture, TheMinusXWallHasWindowAndCrenelAtZ0ThePlusXSideHasNeither) {
     {
         // Turned so that the -x wall faces the viewer.
         const Frame f = Draw(0, 90, 0, false, true, false);
@@ -170,7 +170,7 @@ TEST_F(PictureTest, TheMinusXWallHasWindowAndCrenelAtZ0ThePlusXSideHasNeither) {
     }
 }
 
-TEST_F(PictureTest, DebugViewAddsOutlines) {
+TEST_F(CastlePicture, DebugViewAddsOutlines) {
     const Frame plain = Draw(0, 0, 0, false, true, false);
     const Frame outlined = Draw(0, 0, 0, false, true, true);
     int changed = 0;
@@ -184,7 +184,7 @@ TEST_F(PictureTest, DebugViewAddsOutlines) {
     EXPECT_EQ(again.rgba, plain.rgba);
 }
 
-TEST_F(PictureTest, TexturedPictureDiffersFromColourAndIsNotFlat) {
+TEST_F(CastlePicture, TexturedPictureDiffersFromColourAndIsNotFlat) {
     const Frame coloured = Draw(0, 0, 0, false, true, false);
     const Frame textured = Draw(0, 0, 0, true, false, false);
     // On the front wall, the stone texture gives many distinct shades.

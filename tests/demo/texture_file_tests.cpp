@@ -51,7 +51,7 @@ std::vector<uint8_t> BottomUp(const Image& img) {
 
 std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
 
-TEST(TextureFiles, BmpWriterRoundTripsThroughTheLoader) {
+TEST(DemoTextureFiles, BmpWriterRoundTripsThroughTheLoader) {
     orvane::test::HeadlessGL gl(16, 16);
     // Width 5 needs row padding; width 8 needs none.
     for (const auto& [w, h] : {std::pair{8, 4}, std::pair{5, 3}, std::pair{1, 1}}) {
@@ -67,7 +67,7 @@ TEST(TextureFiles, BmpWriterRoundTripsThroughTheLoader) {
     }
 }
 
-TEST(TextureFiles, TgaRunLengthWriterRoundTripsThroughTheLoader) {
+TEST(DemoTextureFiles, TgaRunLengthWriterRoundTripsThroughTheLoader) {
     orvane::test::HeadlessGL gl(16, 16);
     // Runs longer than one packet, literal stretches longer than one packet, and both mixed.
     Image img = MakeImage(300, 4);
@@ -90,7 +90,7 @@ TEST(TextureFiles, TgaRunLengthWriterRoundTripsThroughTheLoader) {
     std::remove(path.c_str());
 }
 
-TEST(TextureFiles, TgaPacketsForOneRow) {
+TEST(DemoTextureFiles, TgaPacketsForOneRow) {
     // A A A B C D D: a run of 3, two literals, a run of 2.
     Image img = MakeImage(7, 1);
     const uint8_t colours[7] = {1, 1, 1, 2, 3, 4, 4};
@@ -129,7 +129,7 @@ void ExpectSeamless(const std::vector<uint8_t>& rgb, int w, int h, const char* n
     EXPECT_GT(insideX + insideY, 1.0) << name << " is flat";
 }
 
-TEST(TextureFiles, TheBuildsFiveFilesLoadAndTile) {
+TEST(DemoTextureFiles, TheBuildsFiveFilesLoadAndTile) {
     orvane::test::HeadlessGL gl(16, 16);
     const std::string dir = std::string(CSGDEMO_ASSET_DIR) + "/";
     const char* bmps[] = {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp"};
