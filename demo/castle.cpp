@@ -24,6 +24,8 @@ void QUAD(float X1, float Y1, float Z1, float X2, float Y2, float Z2, float X3, 
 }
 
 void CILINDRO(float X, float Y, float Z, int32_t NUMCIRCLE, int32_t NUMLINE, float R, float H, float TSIZE) {
+    // Zero bands or segments would divide by zero and send NaN vertices: draw nothing.
+    if (NUMCIRCLE < 1 || NUMLINE < 1) return;
     const float MAJORSTEP = H / static_cast<float>(NUMCIRCLE);
     const float MINORSTEP = static_cast<float>(2 * std::numbers::pi / NUMLINE);
     // The rim points of the side and of both caps come from this one

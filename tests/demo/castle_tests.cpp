@@ -160,6 +160,20 @@ TEST_F(CastleSolid, CylinderIsClosedAndEveryFaceSeenFromOutsideIsFront) {
     }
 }
 
+int degenerateBands = 0, degenerateSegments = 0;
+void DegenerateCylinder() { CILINDRO(0, 0, 0, degenerateBands, degenerateSegments, 2, 3, 1); }
+
+TEST_F(CastleSolid, CylinderWithoutBandsOrSegmentsDrawsNothing) {
+    for (const auto& [bands, segments] : {std::pair{0, 20}, std::pair{5, 0}, std::pair{-1, -1}}) {
+        SCOPED_TRACE(std::to_string(bands) + " bands, " + std::to_string(segments) + " segments");
+        degenerateBands = bands;
+        degenerateSegments = segments;
+        const Coverage c = Cover(DegenerateCylinder, 0, 0, -20, 0, 1, 0, 64);
+        EXPECT_EQ(c.front + c.back, 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
 TEST_F(CastleSolid, CylinderCapNormalsFaceAwayFromTheSolid) {
     // The last normal sent is the bottom cap's; the top cap's precedes it.
     CILINDRO(0, 0, 0, 5, 20, 2.5f, 13, 3);
