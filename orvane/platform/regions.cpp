@@ -89,6 +89,84 @@ std::vector<RECT> Normalise(std::vector<RECT> in) {
     return out;
 }
 
+// Appends bands to a banded list, merging a band into the one above when it
+// touches it and has the same spans.
+struct BandWriter {
+    std::vector<RECT> out;
+    size_t lastStart = 0;
+    int32_t lastBottom = std::numeric_limits<int32_t>::min();
+
+    void Emit(int32_t top, int32_t bottom, const std::vector<Span>& spans) {
+        if (spans.empty() || bottom <= top) return;
+        const size_t lastCount = out.size() - lastStart;
+        bool same = lastBottom == top && lastCount == spans.size();
+        for (size_t i = 0; same && i < spans.size(); ++i)
+            same = out[lastStart + i].left == spans[i].left && out[lastStart + i].right == spans[i].right;
+        if (same) {
+            for (size_t i = lastStart; i < out.size(); ++i) out[i].bottom = bottom;
+        } else {
+            lastStart = out.size();
+            for (const Span& sp : spans) out.push_back(RECT{sp.left, top, sp.right, bottom});
+        }
+        lastBottom = bottom;
+    }
+};
+
+size_t BandEnd(const std::vector<RECT>& r, size_t i) {
+    size_t j = i;
+    while (j < r.size() && r[j].top == r[i].top) ++j;
+    return j;
+}
+
+// Spans of r[begin, end) and, when given, of q[qBegin, qEnd), merged and joined where they touch.
+void MergeSpans(const std::vector<RECT>& r, size_t begin, size_t end, const std::vector<RECT>* q, size_t qBegin,
+                size_t qEnd, std::vector<Span>* spans) {
+    spans->clear();
+    size_t i = begin, j = q ? qBegin : 0;
+    const size_t je = q ? qEnd : 0;
+    while (i < end || j < je) {
+        const RECT& next = (j >= je || (i < end && r[i].left <= (*q)[j].left)) ? r[i++] : (*q)[j++];
+        if (!spans->empty() && next.left <= spans->back().right) {
+            spans->back().right = std::max(spans->back().right, next.right);
+        } else {
+            spans->push_back(Span{next.left, next.right});
+        }
+    }
+}
+
+// The union of two banded lists in one pass over their bands.
+std::vector<RECT> UnionBanded(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    BandWriter w;
+    w.out.reserve(a.size() + b.size());
+    std::vector<Span> spans;
+    size_t ia = 0, ib = 0;
+    int32_t y = std::numeric_limits<int32_t>::min();  // everything above y is written
+    while (ia < a.size() || ib < b.size()) {
+        const size_t ea = ia < a.size() ? BandEnd(a, ia) : ia;
+        const size_t eb = ib < b.size() ? BandEnd(b, ib) : ib;
+        const int32_t at = ia < a.size() ? std::max(a[ia].top, y) : std::numeric_limits<int32_t>::max();
+        const int32_t bt = ib < b.size() ? std::max(b[ib].top, y) : std::numeric_limits<int32_t>::max();
+        int32_t bottom;
+        if (at < bt) {
+            bottom = std::min(a[ia].bottom, bt);
+            MergeSpans(a, ia, ea, nullptr, 0, 0, &spans);
+            w.Emit(at, bottom, spans);
+        } else if (bt < at) {
+            bottom = std::min(b[ib].bottom, at);
+            MergeSpans(b, ib, eb, nullptr, 0, 0, &spans);
+            w.Emit(bt, bottom, spans);
+        } else {
+            bottom = std::min(a[ia].bottom, b[ib].bottom);
+            MergeSpans(a, ia, ea, &b, ib, eb, &spans);
+            w.Emit(at, bottom, spans);
+        }
+        y = bottom;
+        if (ia < a.size() && a[ia].bottom <= y) ia = ea;
+        if (ib < b.size() && b[ib].bottom <= y) ib = eb;
+    }
+    return std::move(w.out);
+}
+
 int Complexity(const std::vector<RECT>& rects) {
     if (rects.empty()) return NULLREGION;
     return rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -134,11 +212,7 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     }
     auto b = table.regions.find(src2);
     if (b == table.regions.end() || mode != RGN_OR) return RGN_ERROR;
-    std::vector<RECT> merged;
-    merged.reserve(a->second.rects.size() + b->second.rects.size());
-    merged.insert(merged.end(), a->second.rects.begin(), a->second.rects.end());
-    merged.insert(merged.end(), b->second.rects.begin(), b->second.rects.end());
-    d->second.rects = Normalise(std::move(merged));
+    d->second.rects = UnionBanded(a->second.rects, b->second.rects);
     return Complexity(d->second.rects);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "button_images.h"
@@ -104,6 +105,46 @@ TEST(Regions, UnionsAreBandedAndHitTestExactly) {
         DeleteObjectRgn(a);
         DeleteObjectRgn(b);
         DeleteObjectRgn(rgn);
+    }
+}
+
+// Many random sets merged one after another by OR, as the region builder
+// merges its batches: the same points as the rectangles, in the one banded form.
+TEST(Regions, RepeatedOrMatchesTheUnionOfAllRectangles) {
+    uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<RECT> all;
+        const HRGN result = CreateRectRgn(0, 0, 0, 0);
+        const int parts = 1 + next(4);
+        for (int p = 0; p < parts; ++p) {
+            std::vector<RECT> part;
+            const int count = 1 + next(10);
+            for (int i = 0; i < count; ++i) {
+                const int32_t l = next(24) - 4, t = next(24) - 4;
+                part.push_back(RECT{l, t, l + 1 + next(9), t + 1 + next(6)});
+            }
+            all.insert(all.end(), part.begin(), part.end());
+            const HRGN batch = ExtCreateRegion(part);
+            CombineRgn(result, result, batch, RGN_OR);
+            DeleteObject(batch);
+        }
+        ExpectBanded(result);
+        for (int y = -6; y < 32; ++y)
+            for (int x = -6; x < 32; ++x) ASSERT_EQ(PtInRegion(result, x, y), InAny(all, x, y)) << x << "," << y;
+        const HRGN whole = ExtCreateRegion(all);
+        const std::vector<RECT>& a = *RegionRects(result);
+        const std::vector<RECT>& b = *RegionRects(whole);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_TRUE(a[i].left == b[i].left && a[i].top == b[i].top && a[i].right == b[i].right &&
+                        a[i].bottom == b[i].bottom);
+        DeleteObject(whole);
+        DeleteObject(result);
     }
 }
 

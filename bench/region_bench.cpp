@@ -1,0 +1,74 @@
+// Prints how long the region builder takes for button-sized and large images
+// (one rectangle per run, batches of 2000 merged by OR), and the cost of a
+// hit-test in the resulting region.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "button_images.h"
+#include "orvane/window/imagebutton.h"
+
+using namespace orvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Measure(const char* name, const buttons::Picture& p, const std::string& file) {
+    buttons::WriteBmp24(file, p);
+    std::vector<double> times;
+    size_t banded = 0;
+    platform::HRGN keep = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        const platform::HRGN r = BITMAPTOREGION(file.c_str(), 0xFF00FF, 1);
+        times.push_back(Ms(Clock::now() - t0));
+        banded = platform::RegionRects(r)->size();
+        if (keep) platform::DeleteObject(keep);
+        keep = r;
+    }
+    std::sort(times.begin(), times.end());
+    size_t runs = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (!(p.at(x, y) == buttons::MAGENTA) && (x == 0 || p.at(x - 1, y) == buttons::MAGENTA)) ++runs;
+    const uint32_t lookups = 1000000;
+    int inside = 0;
+    const auto t0 = Clock::now();
+    for (uint32_t i = 0; i < lookups; ++i)
+        inside += platform::PtInRegion(keep, static_cast<int32_t>(i * 7919u % static_cast<uint32_t>(p.width)),
+                                       static_cast<int32_t>(i * 104729u % static_cast<uint32_t>(p.height)));
+    const double perLookup = Ms(Clock::now() - t0) * 1e6 / lookups;
+    std::printf("%-18s %5dx%-5d runs %7zu  batches %4zu  banded rects %7zu  build %8.2f ms (median of 5)  PtInRegion %.0f ns (%d in)\n",
+                name, p.width, p.height, runs, runs / REGIONBATCH + 1, banded, times[2], perLookup, inside);
+    platform::DeleteObject(keep);
+}
+
+buttons::Picture Noise(int n) {
+    buttons::Picture p = buttons::MakePicture(n, n, buttons::MAGENTA);
+    uint32_t seed = 1;
+    for (auto& c : p.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 100 < 50) c = buttons::Rgb{0, 0, 0};
+    }
+    return p;
+}
+
+}  // namespace
+
+int main() {
+    char dir[] = "/tmp/region_bench.XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const std::string file = std::string(dir) + "/image.bmp";
+    Measure("round button", buttons::RoundButton(64, {200, 40, 40}), file);
+    Measure("star button", buttons::StarButton(64, {230, 180, 30}), file);
+    Measure("star 512", buttons::StarButton(512, {230, 180, 30}), file);
+    for (int n : {64, 256, 512, 1024}) Measure("noise", Noise(n), file);
+    std::remove(file.c_str());
+    std::remove(dir);
+    return 0;
+}
