@@ -10,6 +10,7 @@
 namespace orvane {
 
 bool ENABLEDEBUGCSG = false;
+bool ENABLEFASTCSG = true;
 
 namespace {
 
@@ -32,6 +33,51 @@ void DebugAll(List list) {
 List AsList(const ORVANEPROCEDURE* first, int32_t last) {
     if (!first || last < 0) return {};
     return List(first, static_cast<size_t>(last) + 1);
+}
+
+// Stage 3 on the fast path. Instead of clearing the stencil for every step
+// and counting a solid's front faces from zero, each step stamps the pixels
+// its solid's front faces pass at with its own tag and "inside" bit, (tag << 1) | 1,
+// and its back faces test for exactly that value. Values left by earlier steps
+// carry other tags and never match, so the buffer needs clearing only when
+// the tags run out: once per frame for up to 128 steps with 8 stencil bits.
+// For a convex solid (at most one front face per pixel) the stamp is set
+// exactly where the exact path's count is odd, so the same pixels move.
+void SubtractTagged(List B, int stencilBits) {
+    const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
+    const uint32_t tags = 1u << tagBits;
+    TWOSIDEON();  // as around every exact step; colour writes are off, so nothing lit shows
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    uint32_t tag = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (ORVANEPROCEDURE b : B) {
+            if (tag == 0) glClear(GL_STENCIL_BUFFER_BIT);
+            const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
+            tag = (tag + 1) % tags;
+            // Front faces in front of the surface stamp the pixel.
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LESS);
+            glCullFace(GL_BACK);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, stamp, ~0u);
+            Draw(b);
+            // Back faces behind the surface push it where the stamp is this step's.
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_EQUAL, stamp, ~0u);
+            glDepthFunc(GL_GREATER);
+            Draw(b);
+        }
+    // The state the exact steps leave.
+    glStencilFunc(GL_NOTEQUAL, 0, 1);
+    glDisable(GL_STENCIL_TEST);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    TWOSIDEOFF();
 }
 
 }  // namespace
@@ -112,8 +158,14 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 
     // Stage 3: three passes over B resolve up to three solids chained along a
     // ray whatever their order in the list.
-    for (int pass = 0; pass < 3; ++pass)
-        for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
+    GLint stencilBits = 0;
+    if (ENABLEFASTCSG && !B.empty()) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits > 0) {
+        SubtractTagged(B, stencilBits);
+    } else {
+        for (int pass = 0; pass < 3; ++pass)
+            for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
+    }
 
     // Stage 4: clip to A's back faces, then return to C's front faces.
     for (ORVANEPROCEDURE a : A) CLIP(a);

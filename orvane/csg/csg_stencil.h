@@ -11,6 +11,12 @@ using ORVANEPROCEDURE = void (*)();
 
 extern bool ENABLEDEBUGCSG;
 
+// On (the default), COMPILECSG takes its fast path: the same image and the
+// same procedure calls in the same order, without a whole-window stencil
+// clear per subtraction step. Off, it issues exactly the sequence of the
+// subtraction steps as COMPILESCS draws them.
+extern bool ENABLEFASTCSG;
+
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
 
 // Each list is given by its first element and the index of its last element (-1 when empty).

@@ -412,7 +412,10 @@ Image RenderScene(const test::HeadlessGL& gl, const Scene& s, const View& v, con
     glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
     const Procs p = BindScene(s);
     if (o.debug) DEBUGCSGON();
+    const bool wasFast = ENABLEFASTCSG;
+    ENABLEFASTCSG = o.fast;
     r(p.A, p.B, p.C, o.pointerForm);
+    ENABLEFASTCSG = wasFast;
     DEBUGCSGOFF();
     glFinish();
     Image img;

@@ -58,6 +58,7 @@ struct RenderOptions {
     bool scrambleStencil = false;  // arbitrary stencil contents before the call
     uint32_t stencilSeed = 1;
     bool pointerForm = false;  // the (first element, last index) entry point instead of spans
+    bool fast = false;         // the renderer's fast path instead of its exact one
 };
 
 // The renderer under test, as a scene-to-buffers function, so that other
