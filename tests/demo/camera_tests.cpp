@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct DragCase {
     int fromX, fromY, toX, toY;
     float xrot, yrot, depth;  // after the move
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseCameraDrag : public MouseCamera, public ::testing::WithParamInterface<DragCase> {};
 
@@ -96,6 +100,9 @@ struct FreeCase {
     int cursorX, cursorY;  // relative to the centre
     float xrot, yrot;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseCameraFreeLook : public MouseCamera, public ::testing::WithParamInterface<FreeCase> {};
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct ToggleCase {
     bool texture, colour, debug;
     int timerT, timerC;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
 class DemoToggle : public DemoFrame, public ::testing::WithParamInterface<ToggleCase> {};
 
