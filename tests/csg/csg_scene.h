@@ -76,7 +76,7 @@ Image RenderScene(const test::HeadlessGL& gl, const Scene& s, const View& v, con
 // Procedures of the slot table, for tests that look at the calls themselves.
 // The hook, when set, is called with the slot number at every procedure call.
 extern std::function<void(int)> g_callHook;
-constexpr int kMaxSlots = 96;
+constexpr int kMaxSlots = 192;
 struct Procs {
     std::vector<ORVANEPROCEDURE> A, B, C;
     int firstB = 0, firstC = 0;  // slot numbers of the first B and C procedure
