@@ -7,8 +7,8 @@
 # differs by more than 8 % (compare -metric AE -fuzz 8%) must stay below
 # 0.5 % of the 800 x 600 pixels, which allows for rasterisation differences
 # between the window's and the headless context but not for another picture.
-DEMO="$1"
-BUILD="$2"
+DEMO="$(realpath "$1")"
+BUILD="$(realpath "$2")"
 source "$(dirname "$0")/lib.sh"
 TITLE="Esempio di csg stencil"
 SNAP="$BUILD/tools/csgsnap/csgsnap"
@@ -83,15 +83,25 @@ textured() {  # true while the pixel still shows the floor texture it had
   read -r r g b < <(pixel 400 540)
   [ "$r $g $b" = "$r0 $g0 $b0" ]
 }
+is_state() {  # $1: "off" or "on"
+  if [ "$1" = off ]; then ! textured; else textured; fi
+}
 hold_t_until() {  # $1: "off" or "on"
-  xdotool keydown t
-  local i
-  for i in $(seq 200); do
-    if [ "$1" = off ] && ! textured; then xdotool keyup t; return 0; fi
-    if [ "$1" = on ] && textured; then xdotool keyup t; return 0; fi
-    sleep 0.02
+  # The flag flips every 10 frames while T is held, so the release can come a
+  # frame too late; then the state after the release is checked and the hold
+  # repeated.
+  local attempt i
+  for attempt in 1 2 3 4 5; do
+    xdotool keydown t
+    for i in $(seq 200); do
+      is_state "$1" && break
+      sleep 0.02
+    done
+    xdotool keyup t
+    sleep 0.3
+    if is_state "$1"; then return 0; fi
+    echo "(T released a frame late on attempt $attempt; holding again)"
   done
-  xdotool keyup t
   fail "holding T did not turn texturing $1"
 }
 xdotool windowfocus --sync "$win"
