@@ -46,24 +46,36 @@ double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double TimeOne(const std::function<void()>& frame) {
+struct Sample {
+    double wall, cpu;  // milliseconds; the CPU time counts the driver's raster threads too
+};
+
+Sample TimeOne(const std::function<void()>& frame) {
     glFinish();
     const double c0 = CpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     frame();
     glFinish();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return getenv("CSG_BENCH_CPU") ? CpuMs() - c0 : wall;
+    return {wall, CpuMs() - c0};
 }
 
+struct Timing {
+    Stats wall, cpu;
+};
+
 // Times the frames interleaved, one of each per round, after a warm-up round.
-std::vector<Stats> TimeInterleaved(const std::vector<std::function<void()>>& frames, int rounds) {
-    std::vector<std::vector<double>> ms(frames.size());
+std::vector<Timing> TimeInterleaved(const std::vector<std::function<void()>>& frames, int rounds) {
+    std::vector<std::vector<double>> wall(frames.size()), cpu(frames.size());
     for (const auto& f : frames) TimeOne(f);
     for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < frames.size(); ++i) ms[i].push_back(TimeOne(frames[i]));
-    std::vector<Stats> out;
-    for (auto& m : ms) out.push_back(Summarise(m));
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Sample t = TimeOne(frames[i]);
+            wall[i].push_back(t.wall);
+            cpu[i].push_back(t.cpu);
+        }
+    std::vector<Timing> out;
+    for (size_t i = 0; i < frames.size(); ++i) out.push_back({Summarise(wall[i]), Summarise(cpu[i])});
     return out;
 }
 
@@ -165,9 +177,10 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
     COMPILECSG(A, cuts, C);
 }
 
-void Print(const char* name, const Stats& s, double plain) {
-    std::printf("  %-28s median %8.2f ms  (quartiles %8.2f .. %8.2f)  %6.2f x plain\n", name, s.median, s.q1, s.q3,
-                s.median / plain);
+void Print(const char* name, const Timing& t, const Timing& plain) {
+    std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain\n", name,
+                t.wall.median, t.wall.q1, t.wall.q3, t.wall.median / plain.wall.median, t.cpu.median,
+                t.cpu.median / plain.cpu.median);
 }
 
 }  // namespace
@@ -201,23 +214,24 @@ int main(int argc, char** argv) {
         DEPTH = 0;
         const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(false); }, [] { CsgCastleFrame(true); }},
                                        rounds);
-        std::printf(" view turned %.0f degrees about y:\n", yrot);
-        Print("plain (no CSG)", s[0], s[0].median);
-        Print("CSG exact path", s[1], s[0].median);
-        Print("CSG fast path", s[2], s[0].median);
+        std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
+        Print("plain (no CSG)", s[0], s[0]);
+        Print("CSG exact path", s[1], s[0]);
+        Print("CSG fast path", s[2], s[0]);
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
     const auto all = CutProcs(std::make_integer_sequence<int, 400>{});
-    std::printf("  %6s %12s %12s %12s %10s %10s\n", "N", "plain ms", "exact ms", "fast ms", "exact/N", "fast/N");
+    std::printf("  %5s %10s %10s %10s %12s %12s   (median wall ms; per cut)\n", "N", "plain", "exact", "fast",
+                "exact/N", "fast/N");
     for (int n : {25, 100, 400}) {
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
         const auto s = TimeInterleaved({[&] { GrowthFrame(0, cuts); }, [&] { GrowthFrame(1, cuts); },
                                         [&] { GrowthFrame(2, cuts); }},
                                        growthRounds);
-        std::printf("  %6d %12.2f %12.2f %12.2f %10.3f %10.3f\n", n, s[0].median, s[1].median, s[2].median,
-                    s[1].median / n, s[2].median / n);
+        std::printf("  %5d %10.2f %10.2f %10.2f %12.3f %12.3f\n", n, s[0].wall.median, s[1].wall.median,
+                    s[2].wall.median, s[1].wall.median / n, s[2].wall.median / n);
     }
     ENABLEFASTCSG = true;
     csgdemo::DEMOSHUTDOWN();

@@ -11,10 +11,12 @@ using ORVANEPROCEDURE = void (*)();
 
 extern bool ENABLEDEBUGCSG;
 
-// On (the default), COMPILECSG takes its fast path: the same image and the
-// same procedure calls in the same order, without a whole-window stencil
-// clear per subtraction step. Off, it issues exactly the sequence of the
-// subtraction steps as COMPILESCS draws them.
+// On (the default), COMPILECSG takes its fast path: the same procedure calls
+// in the same order and, for B solids that are convex as the renderer asks,
+// the same colour and depth buffers, without a whole-window stencil clear per
+// subtraction step (one per frame instead). Off, every subtraction step is
+// exactly COMPILESCS. A B procedure that draws two front faces over one pixel
+// (a non-convex solid) may give different wrong pixels on the two paths.
 extern bool ENABLEFASTCSG;
 
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
