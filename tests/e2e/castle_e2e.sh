@@ -38,6 +38,20 @@ timeout 60 "$SNAP" --out "$E2E_TMP/turned-plain.png" --yrot 60 --texture off --a
   fail "csgsnap failed"
 
 start_xvfb 1280x1024
+# No key auto-repeat: the demo takes one message per frame, and repeats queued
+# behind a held key would make the release of T reach it later.
+python3 - <<'PY' || fail "cannot switch key auto-repeat off"
+import ctypes
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x11.XOpenDisplay(None)
+if not d:
+    raise SystemExit(1)
+x11.XAutoRepeatOff(d)
+x11.XCloseDisplay(d)
+PY
 start_demo "$DEMO"
 answer_question 2
 win=$(wait_window "$TITLE" 15) || fail "no window titled '$TITLE'"
@@ -86,34 +100,45 @@ textured() {  # true while the pixel still shows the floor texture it had
 is_state() {  # $1: "off" or "on"
   if [ "$1" = off ]; then ! textured; else textured; fi
 }
+# Waits until texturing has stayed the same for 2 s. Key repeats queue up
+# while T is held and the demo takes one message per frame, so the release may
+# be seen only some frames later, and the flag may still flip meanwhile.
+wait_stable() {
+  local last="" now same=0 i
+  for i in $(seq 80); do
+    if textured; then now=on; else now=off; fi
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+    [ "$same" -ge 8 ] && return 0
+    sleep 0.25
+  done
+  fail "texturing keeps changing after T was released"
+}
 hold_t_until() {  # $1: "off" or "on"
-  # The flag flips every 10 frames while T is held, so the release can come a
-  # frame too late; then the state after the release is checked and the hold
-  # repeated.
+  # The flag flips every 10 frames while T is held; on a busy machine the
+  # release can come too late (seeing the change and releasing take longer
+  # than 10 frames). Then the hold is repeated.
   local attempt i
-  for attempt in 1 2 3 4 5; do
+  for attempt in $(seq 10); do
     xdotool keydown t
     for i in $(seq 200); do
       is_state "$1" && break
       sleep 0.02
     done
     xdotool keyup t
-    sleep 0.3
+    wait_stable
     if is_state "$1"; then return 0; fi
-    echo "(T released a frame late on attempt $attempt; holding again)"
+    echo "(T released too late on attempt $attempt; holding again)"
   done
   fail "holding T did not turn texturing $1"
 }
 xdotool windowfocus --sync "$win"
 hold_t_until off
-sleep 1.0
 shot "$E2E_TMP/win-plain.png"
 d=$(differing "$E2E_TMP/win-plain.png" "$E2E_TMP/turned-plain.png")
 echo "T held: texturing off; $d pixels differ from csgsnap --texture off"
 [ "$d" -lt "$LIMIT" ] || fail "after holding T the window does not match csgsnap --texture off ($d pixels differ)"
 
 hold_t_until on
-sleep 1.0
 shot "$E2E_TMP/win-again.png"
 d=$(differing "$E2E_TMP/win-again.png" "$E2E_TMP/turned.png")
 echo "T held again: texturing on; $d pixels differ from csgsnap --yrot 60"
