@@ -25,6 +25,20 @@ shot() {
   import -window root -crop "800x600+${WX}+${WY}" +repage "$1"
 }
 
+# Takes the shot once the picture has stopped changing: the demo works off one
+# message per frame, so a burst of mouse motion takes some frames to arrive.
+settled_shot() {
+  local i
+  shot "$1"
+  for i in $(seq 40); do
+    sleep 0.25
+    shot "$E2E_TMP/next.png"
+    [ "$(differing "$1" "$E2E_TMP/next.png")" = 0 ] && return 0
+    mv "$E2E_TMP/next.png" "$1"
+  done
+  fail "the picture keeps changing"
+}
+
 # Colour "r g b" (0..255) of the window's pixel at x, y.
 pixel() {
   import -window root -crop "1x1+$((WX + $1))+$((WY + $2))" +repage -depth 8 txt:- |
@@ -59,9 +73,8 @@ read -r WX WY w h < <(window_geometry "$win")
 [ "$w $h" = "800 600" ] || fail "window is ${w}x${h}"
 # Keep the pointer off the window until the drag.
 xdotool mousemove 1200 1000
-sleep 1.5
-
-shot "$E2E_TMP/win-rest.png"
+sleep 0.5
+settled_shot "$E2E_TMP/win-rest.png"
 d=$(differing "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png")
 echo "at rest: $d of 480000 pixels differ from csgsnap's picture by more than 8%"
 [ "$d" -lt "$LIMIT" ] || fail "the window at rest does not match csgsnap ($d pixels differ)"
@@ -77,8 +90,7 @@ done
 sleep 0.3
 xdotool mouseup 1
 xdotool mousemove 1200 1000
-sleep 1.0
-shot "$E2E_TMP/win-turned.png"
+settled_shot "$E2E_TMP/win-turned.png"
 moved=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/win-rest.png")
 echo "left drag: $moved pixels changed"
 [ "$moved" -gt 20000 ] || fail "the left drag did not change the picture ($moved pixels)"
