@@ -1,52 +1,14 @@
 #include "button_images.h"
 
+#include "bmp_writer.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace orvane::buttons {
 
 namespace {
 
 constexpr Rgb RIM{50, 50, 60};
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// File header and 40-byte information header.
-std::vector<uint8_t> Headers(const Picture& p, int bits, uint32_t colors, uint32_t imageSize) {
-    std::vector<uint8_t> out;
-    const uint32_t offset = 14 + 40 + 4 * colors;
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + imageSize);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<uint32_t>(p.width));
-    Put32(out, static_cast<uint32_t>(p.height));
-    Put16(out, 1);
-    Put16(out, static_cast<uint32_t>(bits));
-    Put32(out, 0);  // BI_RGB
-    Put32(out, imageSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, colors);
-    Put32(out, 0);
-    return out;
-}
-
-bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 // Distance of the pixel centre from the picture centre, in pixels.
 double Radius(int size, int x, int y) {
@@ -118,7 +80,8 @@ Picture StarButton(int size, Rgb face) {
 
 bool WriteBmp24(const std::string& path, const Picture& p) {
     const uint32_t stride = (static_cast<uint32_t>(p.width) * 3 + 3) & ~3u;
-    std::vector<uint8_t> out = Headers(p, 24, 0, stride * static_cast<uint32_t>(p.height));
+    std::vector<uint8_t> out =
+        orvane::tools::BmpHeaders(p.width, p.height, 24, 0, stride * static_cast<uint32_t>(p.height));
     for (int y = p.height - 1; y >= 0; --y) {
         size_t n = 0;
         for (int x = 0; x < p.width; ++x, n += 3) {
@@ -129,7 +92,7 @@ bool WriteBmp24(const std::string& path, const Picture& p) {
         }
         for (; n < stride; ++n) out.push_back(0);
     }
-    return Save(path, out);
+    return orvane::tools::WriteFile(path, out);
 }
 
 bool WriteBmpIndexed(const std::string& path, const Picture& p, int bits) {
@@ -147,7 +110,8 @@ bool WriteBmpIndexed(const std::string& path, const Picture& p, int bits) {
     }
     const uint32_t stride = ((static_cast<uint32_t>(p.width) * bits + 31) / 32) * 4;
     std::vector<uint8_t> out =
-        Headers(p, bits, static_cast<uint32_t>(table.size()), stride * static_cast<uint32_t>(p.height));
+        orvane::tools::BmpHeaders(p.width, p.height, bits, static_cast<uint32_t>(table.size()),
+                                  stride * static_cast<uint32_t>(p.height));
     for (const Rgb& c : table) {
         out.push_back(c.b);
         out.push_back(c.g);
@@ -163,7 +127,7 @@ bool WriteBmpIndexed(const std::string& path, const Picture& p, int bits) {
         }
         out.insert(out.end(), row.begin(), row.end());
     }
-    return Save(path, out);
+    return orvane::tools::WriteFile(path, out);
 }
 
 bool WriteRoundButtonFiles(const std::string& stem, int size) {

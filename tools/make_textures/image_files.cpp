@@ -1,20 +1,12 @@
 #include "image_files.h"
 
-#include <cstdio>
+#include "bmp_writer.h"
 
 namespace csgdemo::textures {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
+using orvane::tools::PutLE16;
 
 const uint8_t* Pixel(const Image& img, int x, int y) {
     return &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
@@ -41,27 +33,7 @@ Image MakeImage(int width, int height) {
 std::vector<uint8_t> EncodeBmp24(const Image& img) {
     const uint32_t rowBytes = (static_cast<uint32_t>(img.width) * 3 + 3) & ~3u;
     const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(img.height);
-    const uint32_t offset = 14 + 40;
-    std::vector<uint8_t> out;
-    out.reserve(offset + pixelBytes);
-    // File header.
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + pixelBytes);
-    Put32(out, 0);
-    Put32(out, offset);
-    // Information header (40 bytes), uncompressed, positive height: bottom-up rows.
-    Put32(out, 40);
-    Put32(out, static_cast<uint32_t>(img.width));
-    Put32(out, static_cast<uint32_t>(img.height));
-    Put16(out, 1);
-    Put16(out, 24);
-    Put32(out, 0);
-    Put32(out, pixelBytes);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    std::vector<uint8_t> out = orvane::tools::BmpHeaders(img.width, img.height, 24, 0, pixelBytes);
     for (int y = img.height - 1; y >= 0; --y) {
         const size_t start = out.size();
         for (int x = 0; x < img.width; ++x) PutBgr(out, Pixel(img, x, y));
@@ -72,8 +44,8 @@ std::vector<uint8_t> EncodeBmp24(const Image& img) {
 
 std::vector<uint8_t> EncodeTgaRle24(const Image& img) {
     std::vector<uint8_t> out = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Put16(out, static_cast<uint32_t>(img.width));
-    Put16(out, static_cast<uint32_t>(img.height));
+    PutLE16(out, static_cast<uint32_t>(img.width));
+    PutLE16(out, static_cast<uint32_t>(img.height));
     out.push_back(24);
     out.push_back(0);  // origin at the bottom left, no alpha bits
     for (int y = img.height - 1; y >= 0; --y) {
@@ -102,11 +74,7 @@ std::vector<uint8_t> EncodeTgaRle24(const Image& img) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return orvane::tools::WriteFile(path, bytes);
 }
 
 }  // namespace csgdemo::textures
