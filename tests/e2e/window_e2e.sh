@@ -19,29 +19,25 @@ echo "ok: no display -> exit $code with the message"
 
 start_xvfb 1280x1024
 
-# Answer No: an 800 x 600 window at the origin; Escape ends it with 0.
-start_demo "$DEMO"
-answer_question 2
-win=$(wait_window "$TITLE" 15) || fail "no window titled '$TITLE'"
-read -r x y w h < <(window_geometry "$win")
-[ "$x $y $w $h" = "0 0 800 600" ] || fail "window geometry is $x $y $w $h, wanted 0 0 800 600"
-sleep 0.5
-xdotool windowfocus --sync "$win" key Escape
-wait_exit "$DEMO_PID" 10
-[ "$EXIT_CODE" = 0 ] || fail "Escape: exit code $EXIT_CODE"
-echo "ok: No -> 800x600 at 0,0; Escape -> exit 0"
+# Answers the question ($1: 1 Yes, 2 No), checks the window's "x y w h"
+# against $2, and ends the demo with Escape, which must give exit code 0.
+open_check_escape() {
+  local answer="$1" want="$2" win x y w h
+  start_demo "$DEMO"
+  answer_question "$answer"
+  win=$(wait_window "$TITLE" 15) || fail "no window titled '$TITLE'"
+  read -r x y w h < <(window_geometry "$win")
+  [ "$x $y $w $h" = "$want" ] || fail "window geometry is $x $y $w $h, wanted $want"
+  sleep 0.5
+  xdotool windowfocus --sync "$win" key Escape
+  wait_exit "$DEMO_PID" 10
+  [ "$EXIT_CODE" = 0 ] || fail "Escape: exit code $EXIT_CODE"
+}
 
-# Answer Yes: a window covering the screen.
-start_demo "$DEMO"
-answer_question 1
-win=$(wait_window "$TITLE" 15) || fail "no full-screen window"
-read -r x y w h < <(window_geometry "$win")
-[ "$x $y $w $h" = "0 0 1280 1024" ] || fail "full-screen geometry is $x $y $w $h"
-sleep 0.5
-xdotool windowfocus --sync "$win" key Escape
-wait_exit "$DEMO_PID" 10
-[ "$EXIT_CODE" = 0 ] || fail "full screen, Escape: exit code $EXIT_CODE"
-echo "ok: Yes -> 1280x1024; Escape -> exit 0"
+open_check_escape 2 "0 0 800 600"
+echo "ok: No -> 800x600 at 0,0; Escape -> exit 0"
+open_check_escape 1 "0 0 1280 1024"
+echo "ok: Yes -> a window covering the 1280x1024 screen; Escape -> exit 0"
 
 # The close box ends it the same way.
 start_demo "$DEMO"
