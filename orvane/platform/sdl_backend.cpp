@@ -21,6 +21,7 @@ struct SdlWindow {
     std::string title;
     int32_t x = 0, y = 0, w = 0, h = 0;
     bool fullscreen = false, decorated = true, shown = false;
+    bool mapped = false;  // shown on the screen (a show waits for the pixel format, see SdlShowWindow)
     GlRequest chosen;
     bool formatChosen = false, formatSet = false;
     PixelFormatInfo info;
@@ -76,7 +77,7 @@ void ApplyRequest(const GlRequest& r) {
 }
 
 SDL_Window* MakeSdlWindow(const SdlWindow& w) {
-    Uint32 flags = SDL_WINDOW_OPENGL | (w.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (w.fullscreen || !w.decorated) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* win = SDL_CreateWindow(w.title.c_str(), w.x, w.y, w.w, w.h, flags);
     if (win) SDL_SetWindowResizable(win, SDL_FALSE);
@@ -115,16 +116,30 @@ void SdlDestroyWindow(HWND hwnd) {
     ss.windows.erase(it);
 }
 
+void MapWindow(SdlWindow& w) {
+    if (w.mapped || !w.shown) return;
+    SDL_ShowWindow(w.window);
+    SDL_RaiseWindow(w.window);
+    w.mapped = true;
+}
+
+// The native window is made again when its pixel format is set, so showing
+// it waits until then (or until events are next gathered, for a window that
+// never gets one): a user never sees a window that is about to be replaced.
 void SdlShowWindow(HWND hwnd, bool show) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return;
     it->second.shown = show;
     if (show) {
-        SDL_ShowWindow(it->second.window);
-        SDL_RaiseWindow(it->second.window);
+        if (it->second.formatSet) MapWindow(it->second);
     } else {
         SDL_HideWindow(it->second.window);
+        it->second.mapped = false;
     }
+}
+
+void MapPendingWindows() {
+    for (auto& [h, w] : ss.windows) MapWindow(w);
 }
 
 WPARAM VirtualKey(SDL_Keycode k) {
@@ -185,6 +200,7 @@ WPARAM MouseKeys(Uint32 state) {
 
 void SdlPumpEvents() {
     if (!ss.videoUp) return;
+    MapPendingWindows();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -324,7 +340,8 @@ bool SdlSetPixelFormat(HWND hwnd, int format) {
     SDL_DestroyWindow(it->second.window);
     it->second.window = fresh;
     it->second.formatSet = true;
-    if (it->second.shown) SDL_RaiseWindow(fresh);
+    it->second.mapped = false;
+    MapWindow(it->second);
     return true;
 }
 
@@ -377,7 +394,9 @@ void SdlDeleteContext(uintptr_t context) {
 
 void SdlSwapBuffers(HWND hwnd) {
     auto it = ss.windows.find(hwnd);
-    if (it != ss.windows.end()) SDL_GL_SwapWindow(it->second.window);
+    if (it == ss.windows.end()) return;
+    MapWindow(it->second);
+    SDL_GL_SwapWindow(it->second.window);
 }
 
 int SdlMessageBox(const char* text, const char* caption, uint32_t style) {

@@ -48,12 +48,14 @@ start_xvfb() {
 wait_window() {
   local title="$1" limit="${2:-10}" id
   for _ in $(seq $((limit * 10))); do
-    # xdotool cannot read SDL's UTF-8 titles; xwininfo lists them.
-    id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"${title}\":" 'index($0, t) { print $1; exit }' || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
+    # xdotool cannot read SDL's UTF-8 titles; xwininfo lists them. Only a
+    # window on the screen counts.
+    for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"${title}\":" 'index($0, t) { print $1 }' || true); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+        echo "$id"
+        return 0
+      fi
+    done
     sleep 0.1
   done
   return 1
