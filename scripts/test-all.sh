@@ -9,11 +9,18 @@ cd "$(dirname "$0")/.."
 (cd build && ctest --output-on-failure --timeout 600)
 
 # Sanitizers: everything that parses files or handles input runs here too.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# LeakSanitizer's tracer can crash at exit reading the thread-local storage of
+# the GL driver's libraries (glibc 2.36, GCC 12), so the suite runs without the
+# leak check, and the file readers, which touch no GL, run again with it.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ./scripts/build.sh build-asan -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ctest --output-on-failure --timeout 900 -LE e2e)
+(cd build-asan && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" ctest --output-on-failure --timeout 900 -LE e2e)
+for t in tests/texture/texture_bmp_reader_tests tests/texture/texture_tga_reader_tests tests/platform/cursor_file_tests; do
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    "build-asan/$t" --gtest_brief=1
+done
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  build-asan/tests/imagebutton/imagebutton_tests --gtest_brief=1 --gtest_filter='Regions.*:BitmapToRegion.*:LoadBmpFromFile.*'
 
 if [ -x tests/fuzz/run-fuzzers.sh ]; then
   tests/fuzz/run-fuzzers.sh
