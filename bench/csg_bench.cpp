@@ -188,10 +188,11 @@ void Print(const char* name, const Timing& t, const Timing& plain) {
 int main(int argc, char** argv) {
     std::string assets = ".";
     int rounds = 31, growthRounds = 9, width = 800, height = 600;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 1; i < argc; i += 2) {
+        const bool hasValue = i + 1 < argc;
+        if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
+        else if (hasValue && !std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (hasValue && !std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
         else {
             std::fprintf(stderr, "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N]\n");
             return 2;

@@ -515,8 +515,10 @@ HICON LoadIcon(uint32_t systemId) { return systemId; }
 // ---- message boxes ---------------------------------------------------------------------------------------------------
 
 int MessageBox(HWND, const char* text, const char* caption, uint32_t style) {
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    std::fflush(stderr);
+    if ((style & 0xF) == MB_OK) {
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        std::fflush(stderr);
+    }
     if (core.boxHook) return core.boxHook(text ? text : "", caption ? caption : "", style);
     return B().messageBox(text ? text : "", caption ? caption : "", style);
 }

@@ -291,8 +291,8 @@ HCURSOR LoadCursorFromFile(const char* fileName);
 HICON LoadIcon(uint32_t systemId);
 
 // ---- message boxes ------------------------------------------------------------------------------
-// Every box also writes "caption: text" to standard error, so that a user
-// without a display still learns what happened.
+// Every OK box (a report, not a question) also writes "caption: text" to
+// standard error, so that a user without a display still learns what happened.
 int MessageBox(HWND owner, const char* text, const char* caption, uint32_t style);
 // Tests install a hook to see and answer boxes; nullptr restores the backend's box.
 using MessageBoxHook = int (*)(const char* text, const char* caption, uint32_t style);
