@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   libpng-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xfonts-base xdotool imagemagick x11-utils apitrace
+  xvfb xfonts-base xdotool imagemagick x11-utils x11-xserver-utils apitrace
 )
 
 missing=()

@@ -54,18 +54,7 @@ timeout 60 "$SNAP" --out "$E2E_TMP/turned-plain.png" --yrot 60 --texture off --a
 start_xvfb 1280x1024
 # No key auto-repeat: the demo takes one message per frame, and repeats queued
 # behind a held key would make the release of T reach it later.
-python3 - <<'PY' || fail "cannot switch key auto-repeat off"
-import ctypes
-x11 = ctypes.CDLL("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x11.XOpenDisplay(None)
-if not d:
-    raise SystemExit(1)
-x11.XAutoRepeatOff(d)
-x11.XCloseDisplay(d)
-PY
+xset r off || fail "cannot switch key auto-repeat off"
 start_demo "$DEMO"
 answer_question 2
 win=$(wait_window "$TITLE" 15) || fail "no window titled '$TITLE'"
