@@ -44,9 +44,9 @@ void SetBackendError(const std::string& text);
 void HeadlessScreenSize(int* w, int* h);
 // Top-level window position on the screen, kept by the core for GetWindowRect.
 void NoteWindowMoved(HWND hwnd, int32_t x, int32_t y);
-void NoteWindowClientSize(HWND hwnd, int32_t w, int32_t h);
-// The top-level window under capture routing: mouse messages go to the
-// capturing child or the child under the pointer, with child-relative positions.
+// Posts a mouse message at a client position of a top-level window: it goes to
+// the capturing window, else the child under the pointer, else the top-level
+// window, with the position made relative to the receiver.
 void PostMouseMessage(HWND topLevel, uint32_t msg, WPARAM keys, int32_t clientX, int32_t clientY);
 
 }  // namespace orvane::platform::detail

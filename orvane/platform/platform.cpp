@@ -101,7 +101,6 @@ void UseBackend(BackendKind kind, int screenWidth, int screenHeight) {
     core.headlessScreenH = screenHeight;
 }
 
-BackendKind CurrentBackend() { return core.kind; }
 const std::string& LastBackendError() { return core.lastError; }
 
 namespace detail {
@@ -114,12 +113,6 @@ void NoteWindowMoved(HWND hwnd, int32_t x, int32_t y) {
     if (Window* w = Find(hwnd)) {
         w->x = x;
         w->y = y;
-    }
-}
-void NoteWindowClientSize(HWND hwnd, int32_t width, int32_t height) {
-    if (Window* w = Find(hwnd)) {
-        w->w = width;
-        w->h = height;
     }
 }
 void PostMouseMessage(HWND topLevel, uint32_t msg, WPARAM keys, int32_t cx, int32_t cy) {

@@ -221,7 +221,6 @@ enum class BackendKind { Sdl, Headless };
 // Headless windows are EGL pbuffers of the window's size; their screen is
 // screenWidth x screenHeight for full-screen windows.
 void UseBackend(BackendKind kind, int screenWidth = 1024, int screenHeight = 768);
-BackendKind CurrentBackend();
 // Last failure reported by a backend, for error messages.
 const std::string& LastBackendError();
 

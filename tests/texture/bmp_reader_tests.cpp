@@ -13,29 +13,12 @@ BMPSTATUS Decode(const Bytes& b, BMPIMAGE& im) { return DECODEBMP(b.data(), b.si
 
 // ---- true-colour files: the pixel memory is the file's rows, padded, as stored ----------
 
-struct TrueColourCase {
-    const char* name;
-    int32_t width, height;
-    uint16_t bits;
-    uint32_t headerSize;
-    uint32_t compression;
-    std::vector<uint32_t> masks;
-};
-void PrintTo(const TrueColourCase& c, std::ostream* os) { *os << c.name; }
-
-class TrueColour : public testing::TestWithParam<TrueColourCase> {};
+class TrueColour : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(TrueColour, KeepsRowsInFileOrderPaddedToFourBytes) {
-    const TrueColourCase& c = GetParam();
-    BmpFile f;
-    f.width = c.width;
-    f.height = c.height;
-    f.bits = c.bits;
-    f.headerSize = c.headerSize;
-    f.compression = c.compression;
-    f.masks = c.masks;
+    const PatternCase& c = GetParam();
+    const BmpFile f = PatternFile(c);
     const int32_t rows = c.height < 0 ? -c.height : c.height;
-    f.pixels = PatternRows(c.width, rows, c.bits);
     BMPIMAGE im;
     ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
     EXPECT_EQ(im.WIDTH, c.width);
@@ -65,21 +48,21 @@ const uint32_t kUsualR = 0x00FF0000, kUsualG = 0x0000FF00, kUsualB = 0x000000FF,
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TrueColour,
-    testing::Values(TrueColourCase{"w1_24_bottomup", 1, 1, 24, 40, 0, {}},
-                    TrueColourCase{"w3_24_bottomup", 3, 2, 24, 40, 0, {}},
-                    TrueColourCase{"w5_24_topdown", 5, -3, 24, 40, 0, {}},
-                    TrueColourCase{"w4_24_rowsaligned", 4, 2, 24, 40, 0, {}},
-                    TrueColourCase{"w7_24_v4header", 7, 2, 24, 108, 0, {}},
-                    TrueColourCase{"w2_24_v5header_topdown", 2, -2, 24, 124, 0, {}},
-                    TrueColourCase{"w3_32_rgb", 3, 2, 32, 40, 0, {}},
-                    TrueColourCase{"w3_32_topdown", 3, -2, 32, 40, 0, {}},
-                    TrueColourCase{"w2_32_bitfields", 2, 2, 32, 40, 3, {kUsualR, kUsualG, kUsualB}},
-                    TrueColourCase{"w2_32_alphabitfields", 2, 2, 32, 40, 6, {kUsualR, kUsualG, kUsualB, kUsualA}},
-                    TrueColourCase{"w2_32_v4_bitfields", 2, 3, 32, 108, 3, {kUsualR, kUsualG, kUsualB, kUsualA}},
-                    TrueColourCase{"w2_32_v5_bitfields", 2, -3, 32, 124, 3, {kUsualR, kUsualG, kUsualB, 0}},
-                    TrueColourCase{"w2_32_v2_52", 2, 2, 32, 52, 6, {kUsualR, kUsualG, kUsualB}},
-                    TrueColourCase{"w2_32_v3_56", 2, 1, 32, 56, 3, {kUsualR, kUsualG, kUsualB, kUsualA}}),
-    [](const testing::TestParamInfo<TrueColourCase>& i) { return std::string(i.param.name); });
+    testing::Values(PatternCase{"w1_24_bottomup", 1, 1, 24, 40, 0, {}},
+                    PatternCase{"w3_24_bottomup", 3, 2, 24, 40, 0, {}},
+                    PatternCase{"w5_24_topdown", 5, -3, 24, 40, 0, {}},
+                    PatternCase{"w4_24_rowsaligned", 4, 2, 24, 40, 0, {}},
+                    PatternCase{"w7_24_v4header", 7, 2, 24, 108, 0, {}},
+                    PatternCase{"w2_24_v5header_topdown", 2, -2, 24, 124, 0, {}},
+                    PatternCase{"w3_32_rgb", 3, 2, 32, 40, 0, {}},
+                    PatternCase{"w3_32_topdown", 3, -2, 32, 40, 0, {}},
+                    PatternCase{"w2_32_bitfields", 2, 2, 32, 40, 3, {kUsualR, kUsualG, kUsualB}},
+                    PatternCase{"w2_32_alphabitfields", 2, 2, 32, 40, 6, {kUsualR, kUsualG, kUsualB, kUsualA}},
+                    PatternCase{"w2_32_v4_bitfields", 2, 3, 32, 108, 3, {kUsualR, kUsualG, kUsualB, kUsualA}},
+                    PatternCase{"w2_32_v5_bitfields", 2, -3, 32, 124, 3, {kUsualR, kUsualG, kUsualB, 0}},
+                    PatternCase{"w2_32_v2_52", 2, 2, 32, 52, 6, {kUsualR, kUsualG, kUsualB}},
+                    PatternCase{"w2_32_v3_56", 2, 1, 32, 56, 3, {kUsualR, kUsualG, kUsualB, kUsualA}}),
+    [](const testing::TestParamInfo<PatternCase>& i) { return std::string(i.param.name); });
 
 TEST(BmpReader, ThirtyTwoBitsWithOtherMasksComeOutBlueGreenRedAlpha) {
     // Red in the low byte, alpha in the second: A8 at 0x0000FF00, B at 0x00FF0000, G at 0xFF000000.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 
 #include "orvane/platform/platform.h"
@@ -77,6 +78,25 @@ Bytes PatternRows(int32_t width, int32_t height, uint16_t bits) {
         for (int32_t x = 0; x < width; ++x)
             for (int c = 0; c < bpp; ++c) rows[r * stride + x * bpp + c] = PatternByte(r, x, c);
     return rows;
+}
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+
+BmpFile PatternFile(int32_t width, int32_t height, uint16_t bits) {
+    BmpFile f;
+    f.width = width;
+    f.height = height;
+    f.bits = bits;
+    f.pixels = PatternRows(width, height < 0 ? -height : height, bits);
+    return f;
+}
+
+BmpFile PatternFile(const PatternCase& c) {
+    BmpFile f = PatternFile(c.width, c.height, c.bits);
+    f.headerSize = c.headerSize;
+    f.compression = c.compression;
+    f.masks = c.masks;
+    return f;
 }
 
 Bytes TgaHeader(uint8_t type, uint32_t width, uint32_t height, uint8_t bpp, uint8_t descriptor) {

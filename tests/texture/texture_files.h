@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ uint8_t PatternByte(int32_t row, int32_t x, int c);
 // Rows in file order of a 24- or 32-bit picture made of PatternByte, padding bytes set to
 // 0xEE so that a conversion that touches them shows.
 Bytes PatternRows(int32_t width, int32_t height, uint16_t bits);
+
+// A true-colour file of PatternRows in a given header layout, one row of a case table.
+struct PatternCase {
+    const char* name;
+    int32_t width, height;  // negative height: top-down
+    uint16_t bits;
+    uint32_t headerSize;
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+};
+void PrintTo(const PatternCase& c, std::ostream* os);
+BmpFile PatternFile(int32_t width, int32_t height, uint16_t bits);
+BmpFile PatternFile(const PatternCase& c);
 
 // ---- TGA ------------------------------------------------------------------------------
 // An 18-byte TGA header: template for type 2 or 10, then width, height, depth, descriptor.

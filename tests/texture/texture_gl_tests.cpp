@@ -69,35 +69,14 @@ protected:
     ScratchDir dir;
 };
 
-BmpFile Pattern(int32_t width, int32_t height, uint16_t bits) {
-    BmpFile f;
-    f.width = width;
-    f.height = height;
-    f.bits = bits;
-    f.pixels = PatternRows(width, height < 0 ? -height : height, bits);
-    return f;
-}
 
 // ---- BMP uploads -----------------------------------------------------------------------
 
-struct BmpUploadCase {
-    const char* name;
-    int32_t width, height;
-    uint16_t bits;
-    uint32_t headerSize;
-    uint32_t compression;
-    std::vector<uint32_t> masks;
-};
-void PrintTo(const BmpUploadCase& c, std::ostream* os) { *os << c.name; }
-
-class BmpUpload : public TextureGL, public testing::WithParamInterface<BmpUploadCase> {};
+class BmpUpload : public TextureGL, public testing::WithParamInterface<PatternCase> {};
 
 TEST_P(BmpUpload, ImageParametersAndStateAsLoaded) {
-    const BmpUploadCase& c = GetParam();
-    BmpFile f = Pattern(c.width, c.height, c.bits);
-    f.headerSize = c.headerSize;
-    f.compression = c.compression;
-    f.masks = c.masks;
+    const PatternCase& c = GetParam();
+    const BmpFile f = PatternFile(c);
     const std::string path = Bmp("t.bmp", f);
     const int32_t rows = c.height < 0 ? -c.height : c.height;
 
@@ -152,13 +131,13 @@ TEST_P(BmpUpload, ImageParametersAndStateAsLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BmpUpload,
-    testing::Values(BmpUploadCase{"w1_24", 1, 1, 24, 40, 0, {}}, BmpUploadCase{"w2_24", 2, 2, 24, 40, 0, {}},
-                    BmpUploadCase{"w3_24", 3, 3, 24, 40, 0, {}}, BmpUploadCase{"w4_24", 4, 2, 24, 40, 0, {}},
-                    BmpUploadCase{"w5_24_topdown", 5, -2, 24, 40, 0, {}},
-                    BmpUploadCase{"w7_24_v5", 7, 3, 24, 124, 0, {}}, BmpUploadCase{"w3_32", 3, 2, 32, 40, 0, {}},
-                    BmpUploadCase{"w2_32_bitfields_v4", 2, 2, 32, 108, 3,
+    testing::Values(PatternCase{"w1_24", 1, 1, 24, 40, 0, {}}, PatternCase{"w2_24", 2, 2, 24, 40, 0, {}},
+                    PatternCase{"w3_24", 3, 3, 24, 40, 0, {}}, PatternCase{"w4_24", 4, 2, 24, 40, 0, {}},
+                    PatternCase{"w5_24_topdown", 5, -2, 24, 40, 0, {}},
+                    PatternCase{"w7_24_v5", 7, 3, 24, 124, 0, {}}, PatternCase{"w3_32", 3, 2, 32, 40, 0, {}},
+                    PatternCase{"w2_32_bitfields_v4", 2, 2, 32, 108, 3,
                                   {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}),
-    [](const testing::TestParamInfo<BmpUploadCase>& i) { return std::string(i.param.name); });
+    [](const testing::TestParamInfo<PatternCase>& i) { return std::string(i.param.name); });
 
 // Drawn on a quad with t = 0 at the bottom, a bottom-up file shows the right way up: its
 // first stored row, the picture's bottom row, lands at the bottom of the screen.
@@ -200,7 +179,7 @@ TEST_F(TextureGL, BottomUpFileDrawsItsBottomRowAtTZero) {
 }
 
 TEST_F(TextureGL, BmpLoadMakesTheGlCallsInOrder) {
-    const std::string path = Bmp("a.bmp", Pattern(4, 2, 24));
+    const std::string path = Bmp("a.bmp", PatternFile(4, 2, 24));
     StartGlRecording();
     TEXTURELOADID(path.c_str(), 0);
     const std::vector<std::string> calls = StopGlRecording();
@@ -238,7 +217,7 @@ TEST_F(TextureGL, BmpMipmapsUseTheImageFormatAndComponents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        const std::string path = Bmp("m.bmp", Pattern(4, 4, c.bits));
+        const std::string path = Bmp("m.bmp", PatternFile(4, 4, c.bits));
         StartGlRecording();
         TEXTURELOADID(path.c_str(), 1);
         const std::vector<std::string> calls = StopGlRecording();
@@ -275,19 +254,19 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
     std::strcpy(addr.sun_path, socketPath.c_str());
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-    BmpFile eightBit = Pattern(4, 2, 8);
+    BmpFile eightBit = PatternFile(4, 2, 8);
     eightBit.colorTable.assign(1024, 0x40);
-    BmpFile core = Pattern(2, 2, 24);
+    BmpFile core = PatternFile(2, 2, 24);
     core.headerSize = 12;
-    BmpFile sixteen = Pattern(2, 2, 16);
-    Bytes cut = BuildBmp(Pattern(3, 3, 24));
+    BmpFile sixteen = PatternFile(2, 2, 16);
+    Bytes cut = BuildBmp(PatternFile(3, 3, 24));
     cut.resize(cut.size() - 5);
-    BmpFile farOffset = Pattern(2, 2, 32);
+    BmpFile farOffset = PatternFile(2, 2, 32);
     farOffset.offBits = 0x7FFFFFF0;
-    BmpFile absurd = Pattern(2, 2, 24);
+    BmpFile absurd = PatternFile(2, 2, 24);
     absurd.height = 0x40000000;
     const Bytes notBmp = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Bytes shortBmp = BuildBmp(Pattern(2, 2, 24));
+    Bytes shortBmp = BuildBmp(PatternFile(2, 2, 24));
     shortBmp.resize(30);
 
     struct Case {
@@ -333,15 +312,15 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
 }
 
 TEST_F(TextureGL, ProbeReadsTheDepthFromTheHeaders) {
-    BmpFile v5 = Pattern(2, 2, 32);
+    BmpFile v5 = PatternFile(2, 2, 32);
     v5.headerSize = 124;
     const struct {
         std::string path;
         int32_t depth;
     } cases[] = {
-        {dir.Write("24.bmp", BuildBmp(Pattern(3, 1, 24))), 24},
+        {dir.Write("24.bmp", BuildBmp(PatternFile(3, 1, 24))), 24},
         {dir.Write("32v5.bmp", BuildBmp(v5)), 32},
-        {dir.Write("8.bmp", BuildBmp(Pattern(4, 1, 8))), 8},
+        {dir.Write("8.bmp", BuildBmp(PatternFile(4, 1, 8))), 8},
         {dir.Write("empty.bmp", {}), 0},
         {dir.Write("bm.bmp", {'B', 'M'}), 0},
         {dir.Path("none.bmp"), 0},
@@ -350,8 +329,8 @@ TEST_F(TextureGL, ProbeReadsTheDepthFromTheHeaders) {
 }
 
 TEST_F(TextureGL, ReloadingASlotKeepsTheFirstTextureAlive) {
-    const std::string first = Bmp("first.bmp", Pattern(2, 2, 24));
-    const std::string second = Bmp("second.bmp", Pattern(4, 1, 32));
+    const std::string first = Bmp("first.bmp", PatternFile(2, 2, 24));
+    const std::string second = Bmp("second.bmp", PatternFile(4, 1, 32));
     TEXTURELOADID(first.c_str(), 3);
     const GLuint a = TEXTUREID2[3];
     TEXTURELOADID(second.c_str(), 3);
@@ -365,7 +344,7 @@ TEST_F(TextureGL, ReloadingASlotKeepsTheFirstTextureAlive) {
 }
 
 TEST_F(TextureGL, SelectBindsTheSlotAndSwitchesOnlyFlipTexturing) {
-    const std::string path = Bmp("s.bmp", Pattern(2, 2, 24));
+    const std::string path = Bmp("s.bmp", PatternFile(2, 2, 24));
     TEXTURELOADID(path.c_str(), 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     TEXTURESELECTID(4);
