@@ -11,6 +11,7 @@ namespace orvane {
 
 bool ENABLEDEBUGCSG = false;
 bool ENABLEFASTCSG = true;
+bool ENABLEROBUSTCSG = false;
 
 namespace {
 

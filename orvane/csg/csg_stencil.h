@@ -19,6 +19,10 @@ extern bool ENABLEDEBUGCSG;
 // (a non-convex solid) may give different wrong pixels on the two paths.
 extern bool ENABLEFASTCSG;
 
+// On, COMPILECSG takes the robust path (off by default; it takes precedence
+// over ENABLEFASTCSG).
+extern bool ENABLEROBUSTCSG;
+
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
 
 // Each list is given by its first element and the index of its last element (-1 when empty).
