@@ -223,6 +223,38 @@ TEST_F(WindowTest, DragPastTheTopLeftEdgeTurnsSmoothly) {
     EXPECT_EQ(SETOMX, -6);
 }
 
+TEST_F(WindowTest, QueuedMouseMovesJoinSoTheCameraKeepsUpWithThePointer) {
+    Open();
+    MSPEED = 2;
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100)));
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100 + i / 2, 100 - i / 3)));
+    EXPECT_EQ(QueuedMessageCount(), 2u);
+    for (int frame = 0; frame < 3; ++frame) SETGLMSG();
+    EXPECT_EQ(QueuedMessageCount(), 0u);
+    EXPECT_FLOAT_EQ(YROT, 150.0f) << "the last move's x, 250";
+    EXPECT_FLOAT_EQ(XROT, -100.0f) << "the last move's y, 0";
+    EXPECT_EQ(SETOMX, 250);
+
+    // A button message between moves keeps their order: the drag ends where
+    // the button went up, and later moves join only each other.
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(270, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_LBUTTONUP, 0, MAKELPARAM(270, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, 0, MAKELPARAM(400, 30)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_KEYDOWN, 'T', 0));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, 0, MAKELPARAM(500, 40)));
+    EXPECT_EQ(QueuedMessageCount(), 4u);
+    for (int frame = 0; frame < 4; ++frame) SETGLMSG();
+    EXPECT_FALSE(LEFTMOUSEDOWN);
+    EXPECT_FLOAT_EQ(YROT, 170.0f);
+    EXPECT_FLOAT_EQ(XROT, -100.0f);
+    EXPECT_EQ(SETOMX, 500);
+    EXPECT_EQ(SETOMY, 40);
+    EXPECT_TRUE(SETGLKEY('T'));
+    EXPECT_EQ(QueuedMessageCount(), 0u);
+}
+
 TEST_F(WindowTest, MotionBeforeTheFirstCameraCallChangesNothing) {
     Open();
     Deliver(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
