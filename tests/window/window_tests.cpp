@@ -69,12 +69,16 @@ TEST_F(WindowTest, FullScreenTakesTheScreenSize) {
     EXPECT_EQ(vp[3], 768);
 }
 
-TEST_F(WindowTest, CursorTypesOutsideTheTableGetTheArrow) {
+TEST_F(WindowTest, EveryCursorTypeRegistersItsSystemCursor) {
+    // The whole table, with the system cursor numbers written out; types
+    // outside it and an unreadable cursor file get the arrow.
     struct Case {
         int32_t type;
         uint32_t cursor;
-    } cases[] = {{ARROW, IDC_ARROW}, {CROSS, IDC_CROSS}, {NOCURSOR, IDC_NO}, {HELP, IDC_HELP}, {0, IDC_ARROW},
-                 {17, IDC_ARROW},   {-5, IDC_ARROW},    {FILECURSOR, IDC_ARROW}};  // FILECURSOR with a missing file
+    } cases[] = {{1, 32512},  {2, 32513},  {3, 32514},  {4, 32515},  {5, 32516},  {6, 32640},
+                 {7, 32512},  // FILECURSOR with a missing file
+                 {8, 32642},  {9, 32643},  {10, 32644}, {11, 32645}, {12, 32646}, {13, 32648},
+                 {14, 32649}, {15, 32650}, {16, 32651}, {0, 32512},  {17, 32512}, {-5, 32512}};
     for (const Case& c : cases) {
         RESETWINDOWSTATE();
         OGLWINDOWSETTING(c.type, "no-such-cursor.cur", 99, "");
