@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -329,6 +330,106 @@ TEST_F(WindowTest, StatusBarIsCreatedAndDrawnAlongTheBottom) {
     EXPECT_GT(bottom[1], 150);
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[2], 255);
+}
+
+// Columns of the status bar's strip that hold dark (text) pixels, grouped into
+// runs separated by blank columns: one run per glyph.
+struct TextRun {
+    int first, last, tallest;  // columns, and the longest vertical line of dark pixels in the run
+};
+
+std::vector<TextRun> StatusTextRuns(int width, int* darkOutside) {
+    constexpr int kStrip = 20;
+    std::vector<uint8_t> px(static_cast<size_t>(width) * kStrip * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, kStrip, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
+        return p[0] < 60 && p[1] < 60 && p[2] < 60;
+    };
+    std::vector<TextRun> runs;
+    *darkOutside = 0;
+    bool inRun = false;
+    for (int x = 0; x < width; ++x) {
+        int tallest = 0, line = 0, count = 0;
+        for (int y = 0; y < kStrip; ++y) {
+            if (dark(x, y)) {
+                ++count;
+                tallest = std::max(tallest, ++line);
+                if (y < 2 || y > 16) ++*darkOutside;
+            } else {
+                line = 0;
+            }
+        }
+        if (count && !inRun) runs.push_back(TextRun{x, x, 0});
+        if (count) {
+            runs.back().last = x;
+            runs.back().tallest = std::max(runs.back().tallest, tallest);
+        }
+        inRun = count > 0;
+    }
+    return runs;
+}
+
+TEST_F(WindowTest, StatusBarShowsItsTextInTheFirstPart) {
+    SHOWSTATUSBAR = true;
+    MAXSTATUSITEM = 2;
+    STATUSITEM[1] = 120;
+    STATUSITEM[2] = -1;
+    Open();
+    // A frame that leaves texturing, lighting, depth and stencil tests on
+    // does not change how the text looks.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NEVER, 0, 0xFF);
+    glColor3f(1, 1, 1);
+    SwapBuffers(DCWINDOW);
+    int darkOutside = 0;
+    const auto runs = StatusTextRuns(320, &darkOutside);
+    // "Percorso file": twelve glyphs, the widest gap (the space) after the
+    // eighth, all inside the first part and within the strip's height.
+    ASSERT_EQ(runs.size(), 12u);
+    EXPECT_EQ(darkOutside, 0);
+    EXPECT_GE(runs.front().first, 2);
+    EXPECT_LT(runs.back().last, 120);
+    int widestGap = 0, widestAfter = -1;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const int gap = runs[i].first - runs[i - 1].last;
+        if (gap > widestGap) {
+            widestGap = gap;
+            widestAfter = static_cast<int>(i) - 1;
+        }
+    }
+    EXPECT_EQ(widestAfter, 7);
+    EXPECT_EQ(runs[0].tallest, 7) << "the P's stem spans the cap height";
+    EXPECT_LT(runs[9].tallest, 6) << "the i's dot stands apart";
+    EXPECT_EQ(runs[10].tallest, 7) << "the l spans the full height";
+    // Enabled state is the frame's again.
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 240);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WindowTest, StatusBarTextStopsAtTheFirstPartsEdge) {
+    SHOWSTATUSBAR = true;
+    MAXSTATUSITEM = 1;
+    STATUSITEM[1] = 40;
+    Open();
+    SwapBuffers(DCWINDOW);
+    int darkOutside = 0;
+    const auto runs = StatusTextRuns(320, &darkOutside);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_LT(runs.back().last, 40);
+    EXPECT_LT(runs.size(), 12u);
 }
 
 TEST_F(WindowTest, StatusBarWithNoPartsKeepsItsText) {
