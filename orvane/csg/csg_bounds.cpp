@@ -1,0 +1,327 @@
+// The bounds-aware fast path: the fast path's stages, with every draw that
+// can only touch pixels outside the view skipped, each subtraction step cut
+// to the rectangle where it can change the result, and the passes over B
+// stopped once one of them moves nothing.
+#define GL_GLEXT_PROTOTYPES 1
+#include "orvane/csg/csg_bounds.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "orvane/geometry/view.h"
+
+namespace orvane {
+
+namespace csgbounds {
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PixelRect Hull(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Camera CurrentCamera() {
+    Camera cam;
+    double p[16], mv[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * mv[c * 4 + k];
+            cam.m[c * 4 + r] = s;
+        }
+    glGetIntegerv(GL_VIEWPORT, cam.viewport);
+    cam.depthClip = !glIsEnabled(GL_DEPTH_CLAMP);
+    return cam;
+}
+
+namespace {
+
+struct Clip4 {
+    double v[4];  // x, y, z, w
+};
+
+// The half-spaces that bound what GL rasterises, each a little loose (by
+// kGuard of w) so that rounding never trims a drawn pixel.
+constexpr double kGuard = 1e-3;
+constexpr double kMinW = 1e-7;
+
+// A plane a . (x, y, z, w) + b >= 0, as {a, b}.
+using Plane = double[5];
+
+double Side(const Plane& plane, const Clip4& p) {
+    return plane[0] * p.v[0] + plane[1] * p.v[1] + plane[2] * p.v[2] + plane[3] * p.v[3] + plane[4];
+}
+
+// Sutherland-Hodgman: the part of a convex polygon on the inside of a plane.
+void ClipPolygon(std::vector<Clip4>& poly, const Plane& plane, std::vector<Clip4>& scratch) {
+    scratch.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Clip4& a = poly[i];
+        const Clip4& b = poly[(i + 1) % poly.size()];
+        const double da = Side(plane, a), db = Side(plane, b);
+        if (da >= 0) scratch.push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            const double t = da / (da - db);
+            Clip4 m;
+            for (int k = 0; k < 4; ++k) m.v[k] = a.v[k] + t * (b.v[k] - a.v[k]);
+            scratch.push_back(m);
+        }
+    }
+    poly.swap(scratch);
+}
+
+}  // namespace
+
+PixelRect ScreenRect(const Camera& cam, const CSGBOX& box) {
+    Clip4 corner[8];
+    for (int i = 0; i < 8; ++i) {
+        const double p[3] = {i & 1 ? box.X1 : box.X0, i & 2 ? box.Y1 : box.Y0, i & 4 ? box.Z1 : box.Z0};
+        for (int r = 0; r < 4; ++r)
+            corner[i].v[r] = cam.m[r] * p[0] + cam.m[4 + r] * p[1] + cam.m[8 + r] * p[2] + cam.m[12 + r];
+    }
+    static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    const double g = 1 + kGuard;
+    const Plane planes[7] = {
+        {0, 0, 0, 1, -kMinW},  // in front of the eye
+        {-1, 0, 0, g, 0}, {1, 0, 0, g, 0}, {0, -1, 0, g, 0}, {0, 1, 0, g, 0},
+        {0, 0, 1, g, 0},   // near
+        {0, 0, -1, g, 0},  // far
+    };
+    const int planeCount = cam.depthClip ? 7 : 5;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<Clip4> poly, scratch;
+    for (const auto& f : kFaces) {
+        poly.assign({corner[f[0]], corner[f[1]], corner[f[2]], corner[f[3]]});
+        for (int k = 0; k < planeCount && !poly.empty(); ++k) ClipPolygon(poly, planes[k], scratch);
+        for (const Clip4& p : poly) {
+            for (int a = 0; a < 2; ++a) {
+                const double ndc = std::clamp(p.v[a] / p.v[3], -2.0, 2.0);
+                lo[a] = std::min(lo[a], ndc);
+                hi[a] = std::max(hi[a], ndc);
+            }
+        }
+    }
+    if (!(lo[0] <= hi[0])) return {};
+    const int* vp = cam.viewport;
+    auto toPixel = [&](double ndc, int a) { return vp[a] + (ndc + 1) * 0.5 * vp[a + 2]; };
+    // A pixel is drawn when its centre is covered, so one on each side is margin enough.
+    const PixelRect r{static_cast<int>(std::floor(toPixel(lo[0], 0))) - 1,
+                      static_cast<int>(std::floor(toPixel(lo[1], 1))) - 1,
+                      static_cast<int>(std::floor(toPixel(hi[0], 0))) + 2,
+                      static_cast<int>(std::floor(toPixel(hi[1], 1))) + 2};
+    return Intersect(r, {vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]});
+}
+
+}  // namespace csgbounds
+
+namespace {
+
+using csgbounds::PixelRect;
+using Solids = std::span<const CSGSOLID>;
+
+// Per-call scratch, kept to spare the allocations every frame.
+struct BoundsState {
+    std::vector<PixelRect> a, b, c, step, tagArea;
+    std::vector<ORVANEPROCEDURE> procs[3];
+    std::vector<GLuint> queries;
+};
+BoundsState g_bounds;
+
+void Draw(ORVANEPROCEDURE p) {
+    if (p) p();
+}
+
+void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+// Draws each solid whose box is in view.
+void DrawVisible(Solids list, const std::vector<PixelRect>& rects) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!rects[i].Empty()) Draw(list[i].PROC);
+}
+
+// Stage 3 with rectangles. As on the fast path each step stamps the pixels
+// its solid's front faces pass with a tag of its own and pushes the surface
+// back where its back faces find that stamp; here both draws are cut to the
+// step's rectangle. Stale stamps matter only where a later step with the same
+// tag looks, so the stencil is cleared once over all the steps' rectangles
+// and after that only where a reused tag's earlier area meets its new step.
+// A pass whose push-back draws pass no sample left the depth as it found it,
+// so every further pass would do the same: the passes end there.
+void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits) {
+    PixelRect all;
+    for (const PixelRect& r : step) all = csgbounds::Hull(all, r);
+    if (all.Empty()) return;
+    const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
+    const uint32_t tags = 1u << tagBits;
+    BoundsState& st = g_bounds;
+    st.tagArea.assign(tags, PixelRect{});
+    st.queries.resize(B.size());
+    glGenQueries(static_cast<GLsizei>(B.size()), st.queries.data());
+
+    TWOSIDEON();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    Scissor(all);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    uint32_t tag = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool ask = pass < 2;  // whether a further pass is worth doing
+        for (size_t k = 0; k < B.size(); ++k) {
+            if (step[k].Empty()) continue;
+            PixelRect& area = st.tagArea[tag];
+            const PixelRect stale = csgbounds::Intersect(area, step[k]);
+            if (!stale.Empty()) {
+                Scissor(stale);
+                glClear(GL_STENCIL_BUFFER_BIT);
+            }
+            area = csgbounds::Hull(area, step[k]);
+            const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
+            tag = (tag + 1) % tags;
+            Scissor(step[k]);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LESS);
+            glCullFace(GL_BACK);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, stamp, ~0u);
+            Draw(B[k].PROC);
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_EQUAL, stamp, ~0u);
+            glDepthFunc(GL_GREATER);
+            if (ask) glBeginQuery(GL_SAMPLES_PASSED, st.queries[k]);
+            Draw(B[k].PROC);
+            if (ask) glEndQuery(GL_SAMPLES_PASSED);
+        }
+        if (!ask) break;
+        bool moved = false;
+        for (size_t k = 0; k < B.size() && !moved; ++k) {
+            if (step[k].Empty()) continue;
+            GLuint samples = 0;
+            glGetQueryObjectuiv(st.queries[k], GL_QUERY_RESULT, &samples);
+            moved = samples != 0;
+        }
+        if (!moved) break;
+    }
+    glDeleteQueries(static_cast<GLsizei>(B.size()), st.queries.data());
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    TWOSIDEOFF();
+}
+
+void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& out) {
+    out.clear();
+    for (const CSGSOLID& s : list) out.push_back(csgbounds::ScreenRect(cam, s.BOX));
+}
+
+}  // namespace
+
+void COMPILECSG(Solids A, Solids B, Solids C) {
+    BoundsState& st = g_bounds;
+    GLint stencilBits = 0;
+    if (ENABLEFASTCSG && !ENABLEROBUSTCSG) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits <= 0) {
+        // The other paths take procedures only.
+        const Solids lists[3] = {A, B, C};
+        for (int i = 0; i < 3; ++i) {
+            st.procs[i].clear();
+            for (const CSGSOLID& s : lists[i]) st.procs[i].push_back(s.PROC);
+        }
+        COMPILECSG(std::span<const ORVANEPROCEDURE>(st.procs[0]), std::span<const ORVANEPROCEDURE>(st.procs[1]),
+                   std::span<const ORVANEPROCEDURE>(st.procs[2]));
+        return;
+    }
+
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Stage 0: set-up, and where every solid can appear.
+    glPushMatrix();
+    const csgbounds::Camera cam = csgbounds::CurrentCamera();
+    Project(cam, A, st.a);
+    Project(cam, B, st.b);
+    Project(cam, C, st.c);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LESS);
+
+    // Stage 1: C in colour; the outlines are drawn whole, as they are wider than the solids.
+    DrawVisible(C, st.c);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+
+    // Stage 2: the nearest front face of A and C.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    TWOSIDEON();
+    DrawVisible(A, st.a);
+    DrawVisible(C, st.c);
+    TWOSIDEOFF();
+
+    // Stage 3. A step changes the final image only where A lies: elsewhere
+    // the surface it pushes is C's, which stage 4 puts back. The outlines
+    // drawn in stage 1 write depth too, so with them every pixel counts.
+    if (!B.empty()) {
+        PixelRect keep;
+        if (ENABLEDEBUGCSG) keep = {cam.viewport[0], cam.viewport[1], cam.viewport[0] + cam.viewport[2],
+                                    cam.viewport[1] + cam.viewport[3]};
+        else
+            for (const PixelRect& r : st.a) keep = csgbounds::Hull(keep, r);
+        st.step.clear();
+        for (const PixelRect& r : st.b) st.step.push_back(csgbounds::Intersect(r, keep));
+        SubtractBounded(B, st.step, stencilBits);
+        // The state the exact steps leave.
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_NOTEQUAL, 0, 1);
+        glDisable(GL_STENCIL_TEST);
+        glCullFace(GL_BACK);
+    }
+
+    // Stage 4: clip to A's back faces, then return to C's front faces; the
+    // cull mode is what CLIP and UNCLIP leave, called or not.
+    for (size_t i = 0; i < A.size(); ++i)
+        if (!st.a[i].Empty()) CLIP(A[i].PROC);
+    for (size_t i = 0; i < C.size(); ++i)
+        if (!st.c[i].Empty()) UNCLIP(C[i].PROC);
+    glCullFace(C.empty() ? GL_BACK : GL_FRONT);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+
+    // Stage 5: colour where a surface lies exactly at the resolved depth.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_EQUAL);
+    glCullFace(GL_BACK);
+    TWOSIDEON();
+    DrawVisible(A, st.a);
+    DrawVisible(C, st.c);
+    TWOSIDEOFF();
+    glCullFace(GL_FRONT);
+    TWOSIDEON();
+    DrawVisible(B, st.b);
+    TWOSIDEOFF();
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+    glPopMatrix();
+
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissorWas) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace orvane
