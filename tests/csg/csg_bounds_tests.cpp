@@ -137,6 +137,42 @@ TEST(CsgBounds, SolidsRoundTheEyeGiveTheExactImage) {
                              "seed " + std::to_string(seed) + " view " + std::to_string(int(v.rotY)));
 }
 
+// Scenes where the stencil's tags are reused: rectangles of steps with the
+// same tag overlap, so stale stamps must be cleared where they meet; and the
+// only C solid out of view, which leaves the cull mode the debug outlines use.
+TEST(CsgBounds, ReusedTagsAndSkippedSolidsGiveTheExactImage) {
+    struct Case {
+        const char* name;
+        Scene scene;
+        View view;
+    };
+    std::vector<Case> cases;
+    {
+        Scene s{{Box({0, 0, 0}, {3, 2, 1})}, {}, {Slab(-4)}};
+        for (int i = 0; i < 60; ++i)
+            s.B.push_back(Box({-2.7 + 0.45 * (i % 12), -1.6 + 0.8 * (i / 12), 0.6 + 0.25 * (i % 3)},
+                              {0.2, 0.3, 0.5 + 0.1 * (i % 4)}, 7.0 * i));
+        cases.push_back({"180 steps over one wall", s, {9, 20, -25}});
+    }
+    {
+        // The first cut's tag comes back at the 129th, which lies in the
+        // first cut's rectangle, wholly behind the floor of its hole.
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.5, 0.5, 0.6})}, {Slab(-4)}};
+        for (int i = 1; i < 128; ++i) s.B.push_back(Box({0.6 + 0.004 * i, 0.8, -1.2}, {0.05, 0.05, 0.05}));
+        s.B.push_back(Box({0, 0, 0}, {0.3, 0.3, 0.4}));
+        cases.push_back({"a tag reused over a live stamp", s, {8, 5, 5}});
+    }
+    {
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.5, 0.5, 0.6})}, {Box({0, 50, 0}, {1, 1, 1})}};
+        cases.push_back({"the only C out of view", s, {8, 15, 20}});
+    }
+    test::HeadlessGL gl(kW, kH);
+    for (Case& c : cases) {
+        PaintDistinct(c.scene);
+        ExpectExactImage(gl, c.scene, c.view, c.name);
+    }
+}
+
 // Calls per slot when one scene is drawn.
 std::map<int, int> CountCalls(const test::HeadlessGL& gl, const Scene& s, const View& v, bool fast, bool debug) {
     std::map<int, int> calls;
