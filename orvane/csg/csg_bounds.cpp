@@ -129,9 +129,19 @@ namespace {
 using csgbounds::PixelRect;
 using Solids = std::span<const CSGSOLID>;
 
+// One subtraction step done: its rectangle, its query, and whether it moved
+// the depth (-1 until asked).
+struct Run {
+    PixelRect rect;
+    size_t query;
+    int moved;
+};
+
 // Per-call scratch, kept to spare the allocations every frame.
 struct BoundsState {
     std::vector<PixelRect> a, b, c, step, tagArea;
+    std::vector<Run> runs;
+    std::vector<size_t> lastRun;
     std::vector<ORVANEPROCEDURE> procs[3];
     std::vector<GLuint> queries;
 };
@@ -155,8 +165,13 @@ void DrawVisible(Solids list, const std::vector<PixelRect>& rects) {
 // step's rectangle. Stale stamps matter only where a later step with the same
 // tag looks, so the stencil is cleared once over all the steps' rectangles
 // and after that only where a reused tag's earlier area meets its new step.
-// A pass whose push-back draws pass no sample left the depth as it found it,
-// so every further pass would do the same: the passes end there.
+//
+// A step does at a pixel what the depth there tells it, and after it the
+// depth is one it would leave as it is. So once the passes are past the
+// first, a step needs doing again only if the depth in its rectangle has
+// moved since it last ran: an occlusion query on every push-back draw says
+// which steps moved any, and a step none of whose later movers meets its
+// rectangle is left out. A pass in which nothing moved ends the passes.
 void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits) {
     PixelRect all;
     for (const PixelRect& r : step) all = csgbounds::Hull(all, r);
@@ -165,8 +180,26 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     const uint32_t tags = 1u << tagBits;
     BoundsState& st = g_bounds;
     st.tagArea.assign(tags, PixelRect{});
-    st.queries.resize(B.size());
-    glGenQueries(static_cast<GLsizei>(B.size()), st.queries.data());
+    st.runs.clear();
+    st.lastRun.assign(B.size(), 0);
+    st.queries.resize(3 * B.size());
+    glGenQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+
+    // Whether a run's push-back draw moved the depth, asking GL when not yet known.
+    auto moved = [&](Run& r) {
+        if (r.moved < 0) {
+            GLuint samples = 0;
+            glGetQueryObjectuiv(st.queries[r.query], GL_QUERY_RESULT, &samples);
+            r.moved = samples != 0;
+        }
+        return r.moved == 1;
+    };
+    // Runs are numbered from 1 in the order they happen; lastRun[k] is step k's.
+    auto needed = [&](size_t k) {
+        for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i)
+            if (!csgbounds::Intersect(st.runs[i].rect, step[k]).Empty() && moved(st.runs[i])) return true;
+        return false;
+    };
 
     TWOSIDEON();
     glEnable(GL_CULL_FACE);
@@ -178,9 +211,9 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     glClear(GL_STENCIL_BUFFER_BIT);
     uint32_t tag = 0;
     for (int pass = 0; pass < 3; ++pass) {
-        const bool ask = pass < 2;  // whether a further pass is worth doing
+        const size_t passStart = st.runs.size();
         for (size_t k = 0; k < B.size(); ++k) {
-            if (step[k].Empty()) continue;
+            if (step[k].Empty() || (pass > 0 && !needed(k))) continue;
             PixelRect& area = st.tagArea[tag];
             const PixelRect stale = csgbounds::Intersect(area, step[k]);
             if (!stale.Empty()) {
@@ -202,21 +235,18 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_EQUAL, stamp, ~0u);
             glDepthFunc(GL_GREATER);
-            if (ask) glBeginQuery(GL_SAMPLES_PASSED, st.queries[k]);
+            const size_t query = st.runs.size();
+            glBeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
             Draw(B[k].PROC);
-            if (ask) glEndQuery(GL_SAMPLES_PASSED);
+            glEndQuery(GL_SAMPLES_PASSED);
+            st.runs.push_back({step[k], query, -1});
+            st.lastRun[k] = st.runs.size();
         }
-        if (!ask) break;
-        bool moved = false;
-        for (size_t k = 0; k < B.size() && !moved; ++k) {
-            if (step[k].Empty()) continue;
-            GLuint samples = 0;
-            glGetQueryObjectuiv(st.queries[k], GL_QUERY_RESULT, &samples);
-            moved = samples != 0;
-        }
-        if (!moved) break;
+        bool any = false;
+        for (size_t i = passStart; i < st.runs.size() && !any; ++i) any = moved(st.runs[i]);
+        if (!any) break;
     }
-    glDeleteQueries(static_cast<GLsizei>(B.size()), st.queries.data());
+    glDeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
@@ -226,6 +256,27 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
 void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& out) {
     out.clear();
     for (const CSGSOLID& s : list) out.push_back(csgbounds::ScreenRect(cam, s.BOX));
+}
+
+// Where a subtraction step can change the image. The surface a step pushes
+// starts on a front face of A or C. Where it is C's, stage 4 puts it back
+// whatever the steps did. Where it is A's, it only moves back along the ray,
+// and once it has left every A box it lies behind an A back face, which is
+// where stage 4's clipping brings it however much further it is pushed. So a
+// step matters only where its solid meets an A box: the pixels of the boxes
+// where its box overlaps one (grown a little, as touching faces tie).
+PixelRect StepRect(const csgbounds::Camera& cam, const CSGBOX& b, Solids A) {
+    const float gx = 1e-4f * (b.X1 - b.X0) + 1e-6f, gy = 1e-4f * (b.Y1 - b.Y0) + 1e-6f,
+                gz = 1e-4f * (b.Z1 - b.Z0) + 1e-6f;
+    PixelRect r;
+    for (const CSGSOLID& a : A) {
+        const CSGBOX& o = a.BOX;
+        const CSGBOX both{std::max(b.X0 - gx, o.X0), std::max(b.Y0 - gy, o.Y0), std::max(b.Z0 - gz, o.Z0),
+                          std::min(b.X1 + gx, o.X1), std::min(b.Y1 + gy, o.Y1), std::min(b.Z1 + gz, o.Z1)};
+        if (both.X0 <= both.X1 && both.Y0 <= both.Y1 && both.Z0 <= both.Z1)
+            r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
+    }
+    return r;
 }
 
 }  // namespace
@@ -273,17 +324,12 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     DrawVisible(C, st.c);
     TWOSIDEOFF();
 
-    // Stage 3. A step changes the final image only where A lies: elsewhere
-    // the surface it pushes is C's, which stage 4 puts back. The outlines
-    // drawn in stage 1 write depth too, so with them every pixel counts.
+    // Stage 3. The outlines drawn in stage 1 write depth too, so with them
+    // a step counts wherever its solid is drawn.
     if (!B.empty()) {
-        PixelRect keep;
-        if (ENABLEDEBUGCSG) keep = {cam.viewport[0], cam.viewport[1], cam.viewport[0] + cam.viewport[2],
-                                    cam.viewport[1] + cam.viewport[3]};
-        else
-            for (const PixelRect& r : st.a) keep = csgbounds::Hull(keep, r);
         st.step.clear();
-        for (const PixelRect& r : st.b) st.step.push_back(csgbounds::Intersect(r, keep));
+        for (size_t k = 0; k < B.size(); ++k)
+            st.step.push_back(ENABLEDEBUGCSG || st.b[k].Empty() ? st.b[k] : StepRect(cam, B[k].BOX, A));
         SubtractBounded(B, st.step, stencilBits);
         // The state the exact steps leave.
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

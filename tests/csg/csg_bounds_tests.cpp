@@ -202,11 +202,11 @@ TEST(CsgBounds, CallsAreLeftOutOnlyOnTheBoundsAwarePath) {
         // The exact path calls everything; the boxes change nothing there.
         {false, false, {3, 3, 7, 7, 7, 4}},
         {false, true, {3, 3, 10, 10, 10, 4}},
-        // Bounds: solids out of view are never called; the one cut moves the
-        // surface in the first pass and nothing in the second, so no third pass.
-        {true, false, {3, 0, 5, 0, 0, 4}},
+        // Bounds: solids out of view are never called; nothing but the one
+        // cut itself moves the surface where it lies, so it is done once.
+        {true, false, {3, 0, 3, 0, 0, 4}},
         // The outlines are drawn for every cut, in view or not.
-        {true, true, {3, 0, 8, 3, 3, 4}},
+        {true, true, {3, 0, 6, 3, 3, 4}},
     };
     for (const Case& c : cases) {
         const auto calls = CountCalls(gl, s, v, c.fast, c.debug);
@@ -218,15 +218,22 @@ TEST(CsgBounds, CallsAreLeftOutOnlyOnTheBoundsAwarePath) {
 
 TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     // Three cuts chained along the view, listed farthest first: the second and
-    // third passes each move the surface, so all three run.
+    // third passes each move the surface, so all three run three times. A
+    // fourth cut, at a corner away from them, has nothing moved where it lies
+    // after its first run.
     const EdgeCase* chain = nullptr;
     const auto cases = EdgeCases();
     for (const EdgeCase& c : cases)
         if (std::string(c.name).rfind("three chained", 0) == 0) chain = &c;
     ASSERT_NE(chain, nullptr);
+    Scene s = chain->scene;
+    s.B.push_back(Box({1.7, 1.7, 1.55}, {0.2, 0.2, 0.25}));
+    PaintDistinct(s);
     test::HeadlessGL gl(kW, kH);
-    const auto calls = CountCalls(gl, chain->scene, chain->view, true, false);
-    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(calls.at(slot), 7) << "cut in slot " << slot;
+    const auto calls = CountCalls(gl, s, chain->view, true, false);
+    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(calls.at(slot), 7) << "chained cut in slot " << slot;
+    EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
+    ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
 }
 
 TEST(CsgBounds, ScreenRectangles) {
