@@ -129,11 +129,13 @@ namespace {
 using csgbounds::PixelRect;
 using Solids = std::span<const CSGSOLID>;
 
-// One subtraction step done: its rectangle, its query, and whether it moved
-// the depth (-1 until asked).
+// One subtraction step done: which step, the rectangle it was cut to, its
+// query (-1 when no other step can care), and whether it moved the depth
+// (-1 until asked).
 struct Run {
+    size_t step;
     PixelRect rect;
-    size_t query;
+    int query;
     int moved;
 };
 
@@ -142,6 +144,7 @@ struct BoundsState {
     std::vector<PixelRect> a, b, c, step, tagArea;
     std::vector<Run> runs;
     std::vector<size_t> lastRun;
+    std::vector<char> partnered;
     std::vector<ORVANEPROCEDURE> procs[3];
     std::vector<GLuint> queries;
 };
@@ -159,20 +162,72 @@ void DrawVisible(Solids list, const std::vector<PixelRect>& rects) {
         if (!rects[i].Empty()) Draw(list[i].PROC);
 }
 
+// Boxes that only touch still count as meeting (coplanar faces tie), so one
+// of the two is grown a little first.
+CSGBOX Grown(const CSGBOX& b) {
+    const float gx = 1e-4f * (b.X1 - b.X0) + 1e-6f, gy = 1e-4f * (b.Y1 - b.Y0) + 1e-6f,
+                gz = 1e-4f * (b.Z1 - b.Z0) + 1e-6f;
+    return {b.X0 - gx, b.Y0 - gy, b.Z0 - gz, b.X1 + gx, b.Y1 + gy, b.Z1 + gz};
+}
+
+bool Meet(const CSGBOX& a, const CSGBOX& b, CSGBOX& both) {
+    both = {std::max(a.X0, b.X0), std::max(a.Y0, b.Y0), std::max(a.Z0, b.Z0),
+            std::min(a.X1, b.X1), std::min(a.Y1, b.Y1), std::min(a.Z1, b.Z1)};
+    return both.X0 <= both.X1 && both.Y0 <= both.Y1 && both.Z0 <= both.Z1;
+}
+
+// Where a subtraction step can change the image. The surface a step pushes
+// starts on a front face of A or C. Where it is C's, stage 4 puts it back
+// whatever the steps did. Where it is A's, it only moves back along the ray,
+// and once it has left every A box it lies behind an A back face, which is
+// where stage 4's clipping brings it however much further it is pushed. So a
+// step matters only where its box meets an A box. The debug outlines of
+// stage 1 write depth too, so with them a step matters wherever its box is.
+struct Where {
+    const csgbounds::Camera& cam;
+    Solids A;
+    bool anywhere;  // the outlines are on
+
+    PixelRect Of(const CSGBOX& box) const {
+        if (anywhere) return csgbounds::ScreenRect(cam, box);
+        PixelRect r;
+        const CSGBOX g = Grown(box);
+        CSGBOX both;
+        for (const CSGSOLID& a : A)
+            if (Meet(g, a.BOX, both)) r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
+        return r;
+    }
+    // After a step with box `moved` moved the depth, where a step with box
+    // `box` may have to act again: the surface now lies on the mover's far wall.
+    bool Meets(const CSGBOX& moved, const CSGBOX& box, CSGBOX& both) const {
+        if (!Meet(Grown(moved), box, both)) return false;
+        if (anywhere) return true;
+        const CSGBOX g = Grown(both);
+        CSGBOX inA;
+        for (const CSGSOLID& a : A)
+            if (Meet(g, a.BOX, inA)) return true;
+        return false;
+    }
+    PixelRect Again(const CSGBOX& moved, const CSGBOX& box) const {
+        CSGBOX both;
+        return Meets(moved, box, both) ? Of(both) : PixelRect{};
+    }
+};
+
 // Stage 3 with rectangles. As on the fast path each step stamps the pixels
 // its solid's front faces pass with a tag of its own and pushes the surface
-// back where its back faces find that stamp; here both draws are cut to the
-// step's rectangle. Stale stamps matter only where a later step with the same
-// tag looks, so the stencil is cleared once over all the steps' rectangles
-// and after that only where a reused tag's earlier area meets its new step.
+// back where its back faces find that stamp; here both draws are cut to a
+// rectangle. Stale stamps matter only where a later step with the same tag
+// looks, so the stencil is cleared once over all the steps' rectangles and
+// after that only where a reused tag's earlier area meets its new rectangle.
 //
 // A step does at a pixel what the depth there tells it, and after it the
-// depth is one it would leave as it is. So once the passes are past the
-// first, a step needs doing again only if the depth in its rectangle has
-// moved since it last ran: an occlusion query on every push-back draw says
-// which steps moved any, and a step none of whose later movers meets its
-// rectangle is left out. A pass in which nothing moved ends the passes.
-void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits) {
+// depth is one it would leave as it is. So past the first pass a step needs
+// doing again only where a later step has moved the depth since, and only
+// where that step's solid meets its own: an occlusion query on each push-back
+// draw says which steps moved any (asked only for steps whose boxes meet
+// another's). A pass in which nothing moved ends the passes.
+void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits, const Where& where) {
     PixelRect all;
     for (const PixelRect& r : step) all = csgbounds::Hull(all, r);
     if (all.Empty()) return;
@@ -182,10 +237,16 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     st.tagArea.assign(tags, PixelRect{});
     st.runs.clear();
     st.lastRun.assign(B.size(), 0);
+    st.partnered.assign(B.size(), 0);
+    CSGBOX both;
+    for (size_t j = 0; j < B.size(); ++j)
+        for (size_t k = j + 1; k < B.size(); ++k)
+            if (!csgbounds::Intersect(step[j], step[k]).Empty() && where.Meets(B[j].BOX, B[k].BOX, both))
+                st.partnered[j] = st.partnered[k] = 1;
+    size_t queries = 0;
     st.queries.resize(3 * B.size());
-    glGenQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
 
-    // Whether a run's push-back draw moved the depth, asking GL when not yet known.
+    // Whether a run moved the depth, asking GL when not yet known.
     auto moved = [&](Run& r) {
         if (r.moved < 0) {
             GLuint samples = 0;
@@ -194,11 +255,17 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
         }
         return r.moved == 1;
     };
-    // Runs are numbered from 1 in the order they happen; lastRun[k] is step k's.
-    auto needed = [&](size_t k) {
-        for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i)
-            if (!csgbounds::Intersect(st.runs[i].rect, step[k]).Empty() && moved(st.runs[i])) return true;
-        return false;
+    // The rectangle step k must be done again in: runs are numbered from 1
+    // in order, and lastRun[k] is step k's latest.
+    auto again = [&](size_t k) {
+        PixelRect r;
+        for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i) {
+            Run& run = st.runs[i];
+            if (run.query < 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
+            const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX), step[k]);
+            if (!m.Empty() && !csgbounds::Intersect(m, run.rect).Empty() && moved(run)) r = csgbounds::Hull(r, m);
+        }
+        return r;
     };
 
     TWOSIDEON();
@@ -213,17 +280,19 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     for (int pass = 0; pass < 3; ++pass) {
         const size_t passStart = st.runs.size();
         for (size_t k = 0; k < B.size(); ++k) {
-            if (step[k].Empty() || (pass > 0 && !needed(k))) continue;
+            if (step[k].Empty()) continue;
+            const PixelRect rect = pass == 0 ? step[k] : again(k);
+            if (rect.Empty()) continue;
             PixelRect& area = st.tagArea[tag];
-            const PixelRect stale = csgbounds::Intersect(area, step[k]);
+            const PixelRect stale = csgbounds::Intersect(area, rect);
             if (!stale.Empty()) {
                 Scissor(stale);
                 glClear(GL_STENCIL_BUFFER_BIT);
             }
-            area = csgbounds::Hull(area, step[k]);
+            area = csgbounds::Hull(area, rect);
             const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
             tag = (tag + 1) % tags;
-            Scissor(step[k]);
+            Scissor(rect);
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_LESS);
             glCullFace(GL_BACK);
@@ -235,18 +304,23 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_EQUAL, stamp, ~0u);
             glDepthFunc(GL_GREATER);
-            const size_t query = st.runs.size();
-            glBeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
+            int query = -1;
+            if (st.partnered[k]) {
+                if (queries == 0) glGenQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+                query = static_cast<int>(queries++);
+                glBeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
+            }
             Draw(B[k].PROC);
-            glEndQuery(GL_SAMPLES_PASSED);
-            st.runs.push_back({step[k], query, -1});
+            if (query >= 0) glEndQuery(GL_SAMPLES_PASSED);
+            st.runs.push_back({k, rect, query, -1});
             st.lastRun[k] = st.runs.size();
         }
         bool any = false;
-        for (size_t i = passStart; i < st.runs.size() && !any; ++i) any = moved(st.runs[i]);
+        for (size_t i = passStart; i < st.runs.size() && !any; ++i)
+            any = st.runs[i].query >= 0 && moved(st.runs[i]);
         if (!any) break;
     }
-    glDeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+    if (queries > 0) glDeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
@@ -256,27 +330,6 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
 void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& out) {
     out.clear();
     for (const CSGSOLID& s : list) out.push_back(csgbounds::ScreenRect(cam, s.BOX));
-}
-
-// Where a subtraction step can change the image. The surface a step pushes
-// starts on a front face of A or C. Where it is C's, stage 4 puts it back
-// whatever the steps did. Where it is A's, it only moves back along the ray,
-// and once it has left every A box it lies behind an A back face, which is
-// where stage 4's clipping brings it however much further it is pushed. So a
-// step matters only where its solid meets an A box: the pixels of the boxes
-// where its box overlaps one (grown a little, as touching faces tie).
-PixelRect StepRect(const csgbounds::Camera& cam, const CSGBOX& b, Solids A) {
-    const float gx = 1e-4f * (b.X1 - b.X0) + 1e-6f, gy = 1e-4f * (b.Y1 - b.Y0) + 1e-6f,
-                gz = 1e-4f * (b.Z1 - b.Z0) + 1e-6f;
-    PixelRect r;
-    for (const CSGSOLID& a : A) {
-        const CSGBOX& o = a.BOX;
-        const CSGBOX both{std::max(b.X0 - gx, o.X0), std::max(b.Y0 - gy, o.Y0), std::max(b.Z0 - gz, o.Z0),
-                          std::min(b.X1 + gx, o.X1), std::min(b.Y1 + gy, o.Y1), std::min(b.Z1 + gz, o.Z1)};
-        if (both.X0 <= both.X1 && both.Y0 <= both.Y1 && both.Z0 <= both.Z1)
-            r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
-    }
-    return r;
 }
 
 }  // namespace
@@ -324,13 +377,12 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     DrawVisible(C, st.c);
     TWOSIDEOFF();
 
-    // Stage 3. The outlines drawn in stage 1 write depth too, so with them
-    // a step counts wherever its solid is drawn.
+    // Stage 3.
     if (!B.empty()) {
+        const Where where{cam, A, ENABLEDEBUGCSG};
         st.step.clear();
-        for (size_t k = 0; k < B.size(); ++k)
-            st.step.push_back(ENABLEDEBUGCSG || st.b[k].Empty() ? st.b[k] : StepRect(cam, B[k].BOX, A));
-        SubtractBounded(B, st.step, stencilBits);
+        for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
+        SubtractBounded(B, st.step, stencilBits, where);
         // The state the exact steps leave.
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         glStencilFunc(GL_NOTEQUAL, 0, 1);

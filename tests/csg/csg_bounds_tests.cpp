@@ -217,10 +217,12 @@ TEST(CsgBounds, CallsAreLeftOutOnlyOnTheBoundsAwarePath) {
 }
 
 TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
-    // Three cuts chained along the view, listed farthest first: the second and
-    // third passes each move the surface, so all three run three times. A
-    // fourth cut, at a corner away from them, has nothing moved where it lies
-    // after its first run.
+    // Three cuts chained along the view, listed farthest first (b3, b2, b1):
+    // b1 moves the surface in the first pass, b2 in the second, b3 in the
+    // third. A step is done again only after a step whose box meets its own
+    // moved the surface: b2 (meeting both) in every pass, b3 (meeting only b2)
+    // in the first and third, b1 (meeting only b2) in the first and second.
+    // A fourth cut, at a corner away from them, is done once.
     const EdgeCase* chain = nullptr;
     const auto cases = EdgeCases();
     for (const EdgeCase& c : cases)
@@ -231,7 +233,9 @@ TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     PaintDistinct(s);
     test::HeadlessGL gl(kW, kH);
     const auto calls = CountCalls(gl, s, chain->view, true, false);
-    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(calls.at(slot), 7) << "chained cut in slot " << slot;
+    EXPECT_EQ(calls.at(1), 5) << "b3";
+    EXPECT_EQ(calls.at(2), 7) << "b2";
+    EXPECT_EQ(calls.at(3), 5) << "b1";
     EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
     ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
 }
