@@ -183,19 +183,28 @@ bool Meet(const CSGBOX& a, const CSGBOX& b, CSGBOX& both) {
 // where stage 4's clipping brings it however much further it is pushed. So a
 // step matters only where its box meets an A box. The debug outlines of
 // stage 1 write depth too, so with them a step matters wherever its box is.
+//
+// In stage 5 a cut's inner wall shows where the resolved depth lies on it:
+// its wall where a push left the surface within an A solid (in front of that
+// solid's back face), or where it happens to tie with a face of A or C. So
+// it can show only where its box meets an A or a C box.
 struct Where {
     const csgbounds::Camera& cam;
-    Solids A;
+    Solids A, C;
     bool anywhere;  // the outlines are on
 
-    PixelRect Of(const CSGBOX& box) const {
-        if (anywhere) return csgbounds::ScreenRect(cam, box);
-        PixelRect r;
+    PixelRect Within(const CSGBOX& box, Solids list, PixelRect r) const {
         const CSGBOX g = Grown(box);
         CSGBOX both;
-        for (const CSGSOLID& a : A)
-            if (Meet(g, a.BOX, both)) r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
+        for (const CSGSOLID& o : list)
+            if (Meet(g, o.BOX, both)) r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
         return r;
+    }
+    PixelRect Of(const CSGBOX& box) const {
+        return anywhere ? csgbounds::ScreenRect(cam, box) : Within(box, A, {});
+    }
+    PixelRect Shown(const CSGBOX& box) const {
+        return anywhere ? csgbounds::ScreenRect(cam, box) : Within(box, C, Within(box, A, {}));
     }
     // After a step with box `moved` moved the depth, where a step with box
     // `box` may have to act again: the surface now lies on the mover's far wall.
@@ -358,6 +367,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     // Stage 0: set-up, and where every solid can appear.
     glPushMatrix();
     const csgbounds::Camera cam = csgbounds::CurrentCamera();
+    const Where where{cam, A, C, ENABLEDEBUGCSG};
     Project(cam, A, st.a);
     Project(cam, B, st.b);
     Project(cam, C, st.c);
@@ -379,7 +389,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
 
     // Stage 3.
     if (!B.empty()) {
-        const Where where{cam, A, ENABLEDEBUGCSG};
+
         st.step.clear();
         for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
         SubtractBounded(B, st.step, stencilBits, where);
@@ -410,7 +420,14 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     TWOSIDEOFF();
     glCullFace(GL_FRONT);
     TWOSIDEON();
-    DrawVisible(B, st.b);
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t k = 0; k < B.size(); ++k) {
+        const PixelRect r = st.b[k].Empty() ? st.b[k] : where.Shown(B[k].BOX);
+        if (r.Empty()) continue;
+        Scissor(r);
+        Draw(B[k].PROC);
+    }
+    glDisable(GL_SCISSOR_TEST);
     TWOSIDEOFF();
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
