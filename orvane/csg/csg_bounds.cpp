@@ -271,8 +271,10 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
         for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i) {
             Run& run = st.runs[i];
             if (run.query < 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
-            const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX), step[k]);
-            if (!m.Empty() && !csgbounds::Intersect(m, run.rect).Empty() && moved(run)) r = csgbounds::Hull(r, m);
+            // The mover changed pixels of its own rectangle only.
+            const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX),
+                                                     csgbounds::Intersect(run.rect, step[k]));
+            if (!m.Empty() && moved(run)) r = csgbounds::Hull(r, m);
         }
         return r;
     };
