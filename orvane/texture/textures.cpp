@@ -163,7 +163,13 @@ void TEXTURELOADTGAID(const char* TGAFILE, int32_t NUM) {
         return;
     }
     TGATEXTURE& t = TEXTURETGA2[NUM];
-    if (!LOADTGA(t, TGAFILE)) return;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const uint32_t previousLimit = TGAMAXSIZE;
+    TGAMAXSIZE = maxSize > 0 ? static_cast<uint32_t>(maxSize) : 0;
+    const bool loaded = LOADTGA(t, TGAFILE);
+    TGAMAXSIZE = previousLimit;
+    if (!loaded) return;
 
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &t.TEXID);

@@ -36,10 +36,12 @@ void SWAPRGB(uint8_t* DATA, int32_t SIZE);
 // ---- TGA textures ----------------------------------------------------------------------------
 extern TGATEXTURE TEXTURETGA2[201];
 
-// Decodes the file with LOADTGA (which shows its own messages) and uploads it into a new
-// texture named in TEXTURETGA2[NUM].TEXID. The unpack state in force before is in force
-// after; rows that are not 4-byte aligned are uploaded with an alignment of 1. A missing
-// file changes nothing and writes one line to standard error.
+// Decodes the file with LOADTGA (which shows its own messages; a side larger than
+// GL_MAX_TEXTURE_SIZE is refused as "Invalid texture information" before any pixel is
+// read) and uploads it into a new texture named in TEXTURETGA2[NUM].TEXID. The unpack
+// state in force before is in force after; rows that are not 4-byte aligned are uploaded
+// with an alignment of 1. A missing file changes nothing and writes one line to standard
+// error.
 void TEXTURELOADTGAID(const char* TGAFILE, int32_t NUM);
 void TEXTURETGASELECTID(int32_t NUM);
 

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gl_context.h"
@@ -458,6 +459,43 @@ TEST_F(TextureGL, TgaMipmapsInTheImageFormat) {
     const Bytes level1 = TexImage(1);
     EXPECT_NEAR(level1[0], (0 + 16 + 64 + 80) / 4.0, 1.0);  // red of pixels 0, 1, 4, 5
     EXPECT_EQ(TEXTURETGA2[1].IMAGEDATA, nullptr);
+}
+
+// A run-length file of a few hundred bytes can declare a picture OpenGL cannot take: it is
+// refused with the reader's size message before it is decoded, and nothing reaches GL.
+TEST_F(TextureGL, TgaWiderThanTheLargestTextureIsRefusedBeforeDecoding) {
+    const uint32_t max = static_cast<uint32_t>(Integer(GL_MAX_TEXTURE_SIZE));
+    ASSERT_GT(max, 0u);
+    ASSERT_LT(max, 65535u);
+    auto file = [](uint32_t width) {
+        Bytes b = TgaHeader(10, width, 1, 24);
+        for (uint32_t left = width; left > 0;) {
+            const uint32_t n = std::min(left, 128u);
+            b = Cat(b, Cat({static_cast<uint8_t>(127 + n)}, Pix(10, 20, 30)));
+            left -= n;
+        }
+        return b;
+    };
+    const std::string fits = dir.Write("fits.tga", file(max));
+    const std::string wide = dir.Write("wide.tga", file(max + 1));
+    BoxCatcher boxes;
+
+    StartGlRecording();
+    TEXTURELOADTGAID(wide.c_str(), 6);
+    EXPECT_TRUE(StopGlRecording().empty()) << "GL was called for an image it cannot take";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Invalid texture information");
+    EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
+    EXPECT_EQ(TEXTURETGA2[6].TEXID, 0u);
+    EXPECT_EQ(TEXTURETGA2[6].IMAGEDATA, nullptr);
+    EXPECT_EQ(TGAMAXSIZE, 0u) << "the limit outlived the load";
+
+    // The largest size itself loads.
+    TEXTURELOADTGAID(fits.c_str(), 6);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    ASSERT_NE(TEXTURETGA2[6].TEXID, 0u);
+    EXPECT_EQ(LevelParam(0, GL_TEXTURE_WIDTH), static_cast<GLint>(max));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TextureGL, TgaMissingOrBadFileLeavesTheSlot) {
