@@ -171,8 +171,8 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
         const uint32_t maxColors = 1u << bits;
         uint32_t declared = (clrUsed == 0 || clrUsed > maxColors) ? maxColors : clrUsed;
         const size_t entry = hsize == 12 ? 3 : 4;
-        const size_t room = (offBits - tableStart) / entry;
-        if (declared > room) declared = static_cast<uint32_t>(room);
+        // A table cut short by the pixel offset would leave indices without colours.
+        if (declared > (offBits - tableStart) / entry) return BMP_BAD_OFFSET;
         im.COLORCOUNT = declared;
         im.PALETTE.resize(declared);
         for (uint32_t i = 0; i < declared; ++i) {
@@ -201,7 +201,8 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
         }
     }
 
-    if (bits == 32 && !UsualMasks32(im)) {
+    // With channel masks but no alpha mask the fourth byte is padding, not alpha.
+    if (bits == 32 && im.COMPRESSION != BI_RGB && (!UsualMasks32(im) || im.AMASK == 0)) {
         for (int64_t r = 0; r < height; ++r) {
             uint8_t* p = im.PIXELS.data() + r * stride;
             for (int64_t x = 0; x < width; ++x, p += 4) {

@@ -8,8 +8,8 @@
 //     bits, BI_BITFIELDS / BI_ALPHABITFIELDS with contiguous masks;
 //   - bottom-up (positive height) and top-down (negative height) rows.
 // Refused (status other than BMP_OK): run-length and embedded JPEG/PNG compression, a
-// pixel offset inside the headers or past the end, rows that the file does not hold in
-// full, files over 1 GiB. Nothing is allocated before the sizes are
+// pixel offset inside the headers or colour table or past the end, rows that the file
+// does not hold in full, files over 1 GiB. Nothing is allocated before the sizes are
 // known to fit inside the buffer, so a tiny file cannot make the reader allocate much.
 //
 // Output (`BMPIMAGE`):
@@ -21,14 +21,15 @@
 //     16 bits      : little-endian 16-bit words as stored; RMASK/GMASK/BMASK/AMASK say
 //                    where the channels are (5-5-5 for BI_RGB);
 //     24 bits      : 3 bytes per pixel, blue, green, red;
-//     32 bits      : 4 bytes per pixel, blue, green, red, fourth byte. A BI_BITFIELDS file
-//                    with the usual masks (red 0x00FF0000, green 0x0000FF00, blue 0x000000FF)
-//                    keeps its bytes; other masks are converted to that order, the fourth
-//                    byte taking the alpha mask's value (255 without one).
+//     32 bits      : 4 bytes per pixel, blue, green, red, fourth byte. A BI_RGB file keeps
+//                    its bytes. A file with channel masks is converted to that order (its
+//                    bytes stay when the masks are the usual red 0x00FF0000, green 0x0000FF00,
+//                    blue 0x000000FF), the fourth byte taking the alpha mask's value, or 255
+//                    without an alpha mask.
 //   PALETTE holds the colour table for 1-, 4- and 8-bit images: COLORCOUNT entries of
 //   blue, green, red, reserved (core-header files store 3-byte entries; they are widened).
-//   COLORCOUNT is biClrUsed, or 2^BITCOUNT when that is 0, at most 2^BITCOUNT, and never
-//   more entries than lie between the headers and the pixel offset.
+//   COLORCOUNT is biClrUsed, or 2^BITCOUNT when that is 0, at most 2^BITCOUNT; a file
+//   whose pixel offset leaves less room than that for the table is refused.
 //   Indices at or beyond COLORCOUNT read as black through BMPPIXELBGRA.
 #pragma once
 
@@ -47,7 +48,7 @@ enum BMPSTATUS : int32_t {
     BMP_BAD_HEADER,        // unknown header size, zero/absurd size, planes not 1
     BMP_UNSUPPORTED,       // depth or compression this reader does not decode
     BMP_BAD_MASKS,         // empty, overlapping or non-contiguous channel masks
-    BMP_BAD_OFFSET,        // the pixel offset points into the headers or past the end
+    BMP_BAD_OFFSET,        // the pixel offset points into the headers or colour table, or past the end
     BMP_TOO_LARGE,         // the file is over 1 GiB
 };
 

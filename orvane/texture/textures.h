@@ -22,8 +22,9 @@ extern int32_t GL_MAG_FILTER;
 int32_t GETBMPDEPTH(const char* BMPFILE);
 // Generates a texture name into TEXTUREID2[NUM], binds it, sets the unpack state (alignment
 // 4, no row length or skips, left in force) and the parameters, and uploads 24- and 32-bit
-// files. Other files leave the slot's texture without image; a missing file or a 24/32-bit
-// file that cannot be decoded also writes one line to standard error.
+// files. Other files leave the slot's texture without image; a missing file, a file of
+// another depth (1, 4, 8, 16 bits) or a 24/32-bit file that cannot be decoded also writes
+// one line to standard error saying so.
 void TEXTURELOADID(const char* BMPFILE, int32_t NUM);
 void TEXTURESELECTID(int32_t NUM);
 void TEXTUREON();

@@ -29,10 +29,13 @@ TEST_P(TrueColour, KeepsRowsInFileOrderPaddedToFourBytes) {
     EXPECT_EQ(im.STRIDE, BmpStride(c.width, c.bits));
     ASSERT_EQ(im.PIXELS.size(), size_t{im.STRIDE} * rows);
     const int bpp = c.bits / 8;
+    // With channel masks but none for alpha the fourth byte is not alpha: pixels are opaque.
+    // Plain 32-bit files keep it as it is.
+    const bool opaque = c.bits == 32 && c.compression != 0 && (c.masks.size() < 4 || c.masks[3] == 0);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t x = 0; x < c.width; ++x)
             for (int ch = 0; ch < bpp; ++ch)
-                ASSERT_EQ(im.PIXELS[r * im.STRIDE + x * bpp + ch], PatternByte(r, x, ch))
+                ASSERT_EQ(im.PIXELS[r * im.STRIDE + x * bpp + ch], ch == 3 && opaque ? 255 : PatternByte(r, x, ch))
                     << "row " << r << " x " << x << " channel " << ch;
         // Padding comes out zero, not as the file's filler.
         for (uint32_t p = c.width * bpp; p < im.STRIDE; ++p) ASSERT_EQ(im.PIXELS[r * im.STRIDE + p], 0);
@@ -162,11 +165,76 @@ TEST(BmpReader, ColourTableIsLimitedByClrUsedAndByThePixelOffset) {
     EXPECT_EQ(BMPPIXELBGRA(im, 2, 0).RED, 0);
     EXPECT_EQ(BMPPIXELBGRA(im, 3, 0).BLUE, 0);
 
-    // clrUsed 0 means 256 entries, but only three lie before the pixels.
-    f.clrUsed = 0;
-    f.colorTable = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0};
-    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
-    EXPECT_EQ(im.COLORCOUNT, 3u);
+}
+
+// A colour table that does not fit before the pixels would leave indices without colours:
+// such files are refused rather than decoded as black.
+TEST(BmpReader, ColourTableThatDoesNotFitBeforeThePixelsIsRefused) {
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t clrUsed;
+        uint32_t entries;  // entries lying before the pixel offset
+        BMPSTATUS status;
+    };
+    const Case cases[] = {
+        {"8-bit, 256 declared, 3 present", 8, 0, 3, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, 255 present", 8, 0, 255, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, none present", 8, 0, 0, BMP_BAD_OFFSET},
+        {"8-bit, 5 used, 4 present", 8, 5, 4, BMP_BAD_OFFSET},
+        {"4-bit, 16 declared, 15 present", 4, 0, 15, BMP_BAD_OFFSET},
+        {"1-bit, 2 declared, 1 present", 1, 0, 1, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, 256 present", 8, 0, 256, BMP_OK},
+        {"8-bit, 5 used, 5 present", 8, 5, 5, BMP_OK},
+        {"1-bit, 2 declared, 2 present", 1, 0, 2, BMP_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFile f;
+        f.width = 8;
+        f.bits = c.bits;
+        f.clrUsed = c.clrUsed;
+        f.colorTable.assign(size_t{c.entries} * 4, 0x80);
+        f.pixels = Bytes(BmpStride(8, c.bits), 0);
+        BMPIMAGE im;
+        EXPECT_EQ(Decode(BuildBmp(f), im), c.status);
+        if (c.status == BMP_OK) {
+            EXPECT_EQ(im.COLORCOUNT, c.entries);
+            EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).RED, 0x80);
+        }
+    }
+}
+
+TEST(BmpReader, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque) {
+    struct Case {
+        const char* name;
+        uint32_t headerSize, compression;
+        std::vector<uint32_t> masks;
+        Bytes expected;  // blue, green, red, alpha of the two pixels
+    };
+    const Case cases[] = {
+        {"BI_RGB keeps the fourth byte", 40, 0, {}, {1, 2, 3, 0x00, 5, 6, 7, 0x7F}},
+        {"BI_BITFIELDS, usual masks, no alpha", 40, 3, {kUsualR, kUsualG, kUsualB}, {1, 2, 3, 255, 5, 6, 7, 255}},
+        {"V5 header, alpha mask 0", 124, 3, {kUsualR, kUsualG, kUsualB, 0}, {1, 2, 3, 255, 5, 6, 7, 255}},
+        {"BI_BITFIELDS, red and blue exchanged, no alpha", 40, 3, {kUsualB, kUsualG, kUsualR},
+         {3, 2, 1, 255, 7, 6, 5, 255}},
+        {"BI_BITFIELDS with an alpha mask", 108, 3, {kUsualR, kUsualG, kUsualB, kUsualA},
+         {1, 2, 3, 0x00, 5, 6, 7, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFile f;
+        f.width = 2;
+        f.bits = 32;
+        f.headerSize = c.headerSize;
+        f.compression = c.compression;
+        f.masks = c.masks;
+        f.pixels = {1, 2, 3, 0x00, 5, 6, 7, 0x7F};
+        BMPIMAGE im;
+        ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+        EXPECT_EQ(im.PIXELS, c.expected);
+        EXPECT_EQ(BMPPIXELBGRA(im, 1, 0).RESERVED, c.expected[7]);
+    }
 }
 
 TEST(BmpReader, SixteenBitsWithDefaultAndExplicitMasks) {
