@@ -242,7 +242,7 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT, uint64_t MA
     const uint64_t rleBytes = sizeImage != 0 ? sizeImage : SIZE - offBits;
     if ((rle ? rleBytes : imageBytes) > SIZE - offBits) return BMP_TRUNCATED;
 
-    // Colour table: what the header declares, as far as it lies before the pixels.
+    // Colour table: what the header declares, all of which must lie before the pixels.
     if (bits <= 8) {
         const uint32_t maxColors = 1u << bits;
         uint32_t declared = (clrUsed == 0 || clrUsed > maxColors) ? maxColors : clrUsed;
