@@ -47,9 +47,14 @@ void Measure(const char* name, const buttons::Picture& p, const std::string& fil
     const uint32_t lookups = 1000000;
     int inside = 0;
     const auto t0 = Clock::now();
-    for (uint32_t i = 0; i < lookups; ++i)
-        inside += platform::PtInRegion(keep, static_cast<int32_t>(i * 7919u % static_cast<uint32_t>(p.width)),
-                                       static_cast<int32_t>(i * 104729u % static_cast<uint32_t>(p.height)));
+    uint32_t seed = 99;  // pseudo-random points: fixed strides would keep x + y of one parity
+    for (uint32_t i = 0; i < lookups; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t x = (seed >> 8) % static_cast<uint32_t>(p.width);
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t y = (seed >> 8) % static_cast<uint32_t>(p.height);
+        inside += platform::PtInRegion(keep, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
     const double perLookup = Ms(Clock::now() - t0) * 1e6 / lookups;
     std::printf("%-18s %5dx%-5d runs %7zu  batches %4zu  banded rects %7zu  build %8.2f ms (median of 5)  PtInRegion %.0f ns (%d in)\n",
                 name, p.width, p.height, runs, runs / REGIONBATCH + 1, banded, times[2], perLookup, inside);
