@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "demo/app.h"
@@ -37,17 +39,44 @@ SnapResult Snap(const std::string& args) {
 
 TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
     const std::string out = " --out " + ::testing::TempDir() + "never.png";
-    const char* bad[] = {"",  // no --out
-                         "--size 800" ,        "--size 0x600",       "--size 80x-6",   "--size axb",
-                         "--xrot ten",         "--yrot 1e99",        "--depth",        "--texture yes",
-                         "--color 1",          "--debug ON",         "--frames 0",     "--frames -3",
-                         "--frames 2.5",       "--bogus 1",          "--assets"};
-    for (const char* args : bad) {
-        SCOPED_TRACE(args);
-        const SnapResult r = Snap(*args ? std::string(args) + out : std::string());
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
-        EXPECT_EQ(std::fopen((::testing::TempDir() + "never.png").c_str(), "rb"), nullptr);
+    // Arguments, and what the first line of the answer must say.
+    const struct {
+        const char* args;
+        const char* says;
+    } bad[] = {{"", "--out is required"},
+               {"--size 800", "bad --size 800"},
+               {"--size 0x600", "bad --size"},
+               {"--size 80x-6", "bad --size"},
+               {"--size axb", "bad --size"},
+               {"--xrot ten", "bad number for --xrot"},
+               {"--yrot 1e99", "bad number for --yrot"},
+               {"--depth", "missing value after --depth"},
+               {"--texture yes", "--texture takes on or off"},
+               {"--color 1", "--color takes on or off"},
+               {"--debug ON", "--debug takes on or off"},
+               {"--frames 0", "bad --frames"},
+               {"--frames -3", "bad --frames"},
+               {"--frames 2.5", "bad --frames"},
+               {"--assets", "missing value after --assets"},
+               // Unknown options are named as such, wherever they stand.
+               {"--bogus 1", "unknown option --bogus"},
+               {"--bogus", "unknown option --bogus"},
+               {"-o", "unknown option -o"},
+               {"castle.png", "unknown option castle.png"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        // Each case also after --out, where a value can be missing and an
+        // unknown option could be blamed on that instead.
+        const std::string args = *c.args ? std::string(c.args) + out : std::string();
+        const std::string argsLast = *c.args ? out + " " + c.args : std::string();
+        const bool needsLast = std::string_view(c.says).starts_with("missing value");
+        for (const std::string& a : needsLast ? std::vector{argsLast} : std::vector{args, argsLast}) {
+            const SnapResult r = Snap(a);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.output.rfind(std::string("csgsnap: ") + c.says, 0), 0u) << r.output;
+            EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
+            EXPECT_EQ(std::fopen((::testing::TempDir() + "never.png").c_str(), "rb"), nullptr);
+        }
     }
 }
 
@@ -55,6 +84,62 @@ TEST(Csgsnap, MissingAssetsFolderFails) {
     const SnapResult r = Snap("--out " + ::testing::TempDir() + "x.png --assets /nonexistent/folder");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("/nonexistent/folder"), std::string::npos);
+}
+
+// An empty folder for the texture files, so that start-up shows itself by
+// reporting the missing textures.
+std::string EmptyAssetFolder() {
+    const std::string dir = ::testing::TempDir() + "csgsnap_no_assets";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Csgsnap, UnwritableOutputIsRefusedBeforeRendering) {
+    const std::string assets = EmptyAssetFolder();
+    const std::string dirAsFile = ::testing::TempDir() + "csgsnap_out_dir";
+    std::filesystem::create_directories(dirAsFile);
+    for (const std::string& out : {std::string("/nonexistent/folder/x.png"), dirAsFile}) {
+        SCOPED_TRACE(out);
+        const SnapResult r = Snap("--out " + out + " --size 8192x8192 --assets " + assets);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("cannot write " + out + ":"), std::string::npos) << r.output;
+        // Start-up (which loads the textures) never ran.
+        EXPECT_EQ(r.output.find("texture file"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dirAsFile));
+}
+
+TEST(Csgsnap, WritableCheckLeavesFilesAsTheyWere) {
+    const std::string png = ::testing::TempDir() + "csgsnap_check.png";
+    std::remove(png.c_str());
+    // A failure after the check (the assets folder) leaves no empty file behind...
+    EXPECT_EQ(Snap("--out " + png + " --assets /nonexistent/folder").exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    // ...and an existing file untouched.
+    {
+        FILE* f = std::fopen(png.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("keep me", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Snap("--out " + png + " --assets /nonexistent/folder").exitCode, 1);
+    EXPECT_EQ(std::filesystem::file_size(png), 7u);
+    std::remove(png.c_str());
+}
+
+TEST(Csgsnap, EachMissingTextureIsReportedOnce) {
+    const std::string assets = EmptyAssetFolder();
+    const SnapResult r = Snap("--out " + ::testing::TempDir() + "untextured.png --size 64x48 --assets " + assets);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
+        EXPECT_EQ(Count(r.output, f), 1u) << f << " in:\n" << r.output;
 }
 
 std::vector<uint8_t> ReadPng(const std::string& path, int* w, int* h) {

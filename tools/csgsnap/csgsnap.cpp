@@ -1,7 +1,9 @@
 // csgsnap: runs the demo's own start-up and frame code on the headless
 // backend and writes the last frame as a PNG picture.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,9 +68,13 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 
 // Fills `o`; on a bad argument returns the reason.
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
+    static const std::string_view kOptions[] = {"--out",   "--size",  "--xrot",  "--yrot",   "--depth",
+                                                "--texture", "--color", "--debug", "--frames", "--assets"};
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::string();
+        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
+            return "unknown option " + name;
         if (i + 1 >= argc) return "missing value after " + name;
         const std::string value = argv[++i];
         if (name == "--out") {
@@ -93,13 +100,23 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             if (!v) return "bad --frames " + value + " (want a whole number from 1)";
             o.frames = *v;
             o.timed = true;
-        } else if (name == "--assets") {
-            o.assets = value;
         } else {
-            return "unknown argument " + name;
+            o.assets = value;
         }
     }
     if (o.out.empty()) return std::string("--out is required");
+    return std::nullopt;
+}
+
+// Opens the path for writing without truncating it; a file made only for the
+// check is removed again. Returns the reason when it cannot be written.
+std::optional<std::string> CannotWrite(const std::string& path) {
+    struct stat st {};
+    const bool existed = stat(path.c_str(), &st) == 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::string(std::strerror(errno));
+    close(fd);
+    if (!existed) unlink(path.c_str());
     return std::nullopt;
 }
 
@@ -111,7 +128,7 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     image.format = PNG_FORMAT_RGB;
     // A negative stride: OpenGL's rows come bottom first.
     const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgbBottomUp.data(), -w * 3, nullptr);
-    if (!ok) std::fprintf(stderr, "csgsnap: %s\n", image.message);
+    if (!ok) std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", path.c_str(), image.message);
     png_image_free(&image);
     return ok != 0;
 }
@@ -131,15 +148,16 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string out = fs::absolute(o.out, ec).string();
+    // Found before a big picture has been rendered for nothing.
+    if (const auto why = CannotWrite(out)) {
+        std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why->c_str());
+        return 1;
+    }
     if (!o.assets.empty() && chdir(o.assets.c_str()) != 0) {
         std::fprintf(stderr, "csgsnap: cannot enter the assets folder %s\n", o.assets.c_str());
         return 1;
     }
-    // The demo does not complain about missing textures; a picture tool should.
-    for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
-        if (!fs::is_regular_file(f, ec))
-            std::fprintf(stderr, "csgsnap: warning: %s not found in %s; drawn without it\n", f,
-                         fs::current_path(ec).c_str());
+    // Missing textures are reported by the library's loaders as they run.
 
     using namespace orvane;
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
