@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "scene_draw.h"
+
 namespace orvane::scene {
 
 namespace {
@@ -36,6 +38,12 @@ Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors) {
     w.scene = std::move(parse.scene);
     w.loaded = true;
     return Reload::Replaced;
+}
+
+Reload RefreshShownScene(WatchedScene& w, std::vector<std::string>& errors) {
+    const Reload r = ReloadIfChanged(w, errors);
+    if (r == Reload::Replaced) ShowScene(w.scene);
+    return r;
 }
 
 }  // namespace orvane::scene

@@ -33,4 +33,8 @@ enum class Reload { Unchanged, Replaced, Refused };
 // has errors, `errors` says why, and `w.scene` is as it was.
 Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors);
 
+// The viewer's step: ReloadIfChanged, and a replaced scene is handed to the
+// drawing procedures (ShowScene); a refused one changes nothing on screen.
+Reload RefreshShownScene(WatchedScene& w, std::vector<std::string>& errors);
+
 }  // namespace orvane::scene
