@@ -16,6 +16,8 @@
 #include "demo/frame.h"
 #include "demo_run.h"
 #include "orvane/Orvane.h"
+#include "scene.h"
+#include "scene_draw.h"
 
 namespace csgdemo::test {
 namespace {
@@ -62,7 +64,12 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
                {"--bogus 1", "unknown option --bogus"},
                {"--bogus", "unknown option --bogus"},
                {"-o", "unknown option -o"},
-               {"castle.png", "unknown option castle.png"}};
+               {"castle.png", "unknown option castle.png"},
+               {"--csg slow", "--csg takes exact, fast or robust, not slow"},
+               {"--scene", "missing value after --scene"},
+               {"--scene a.scene --texture off", "--texture is for the castle, not with --scene"},
+               {"--color on --scene a.scene", "--color is for the castle, not with --scene"},
+               {"--scene a.scene --assets .", "--assets is for the castle, not with --scene"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args);
         // Each case also after --out, where a value can be missing and an
@@ -199,6 +206,111 @@ TEST_F(SnapMatchesFrame, SameStateSamePicture) {
     EXPECT_NE(plain, snap);
     std::remove(png.c_str());
     std::remove(png2.c_str());
+}
+
+std::vector<uint8_t> FrameRGB(int w, int h) {
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// Every path on the castle: the picture is the frame drawn in-process on that path.
+TEST_F(SnapMatchesFrame, EachCsgPathOnTheCastle) {
+    using orvane::scene::CsgPath;
+    for (const CsgPath path : {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust}) {
+        const std::string name = orvane::scene::CsgPathName(path);
+        SCOPED_TRACE(name);
+        const std::string png = ::testing::TempDir() + "snap_" + name + ".png";
+        const SnapResult r = Snap("--out " + png + " --size 200x150 --yrot 40 --texture off --color on --csg " + name +
+                                  " --assets " + CSGDEMO_ASSET_DIR);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> snap = ReadPng(png, &w, &h);
+        ASSERT_EQ(w, 200);
+        orvane::YROT = 40;
+        ABILITATEXTURE = false;
+        ABILITACOLORE = true;
+        orvane::scene::UseCsgPath(path);
+        DEMOITERATION();
+        orvane::scene::UseCsgPath(CsgPath::Fast);
+        EXPECT_EQ(FrameRGB(w, h), snap);
+        std::remove(png.c_str());
+    }
+}
+
+std::string WriteScene(const std::string& name, const char* text) {
+    const std::string path = ::testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+TEST(CsgsnapScene, AFileWithErrorsDrawsNothing) {
+    const std::string bad = WriteScene("bad.scene", "A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\nC cube 1\n");
+    const std::string png = ::testing::TempDir() + "bad_scene.png";
+    std::remove(png.c_str());
+    SnapResult r = Snap("--scene " + bad + " --out " + png);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, bad + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 numbers\n" + bad +
+                            ":3: expected box, cylinder or cone after C, got \"cube\"\n" +
+                            "csgsnap: nothing drawn from " + bad + "\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+
+    r = Snap("--scene /nonexistent/x.scene --out " + png);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("/nonexistent/x.scene: cannot read the file: No such file or directory"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// A scene's picture is the viewer's frame of it, drawn in-process in the same state.
+TEST(CsgsnapScene, SameStateSamePicture) {
+    const char* text =
+        "A box -3 -2 0 3 2 1\n"
+        "B cylinder -1.5 0 -1 2 0.7 24 color 0.2 0.6 1\n"
+        "B box 0 -0.8 0.4 1.6 0.8 2\n"
+        "C cone 0 4 0 3 1.5 0.5 color 0.3 0.3 1\n";
+    const std::string file = WriteScene("same.scene", text);
+    const std::string png = ::testing::TempDir() + "same_scene.png";
+    const SnapResult r = Snap("--scene " + file + " --out " + png +
+                              " --size 240x160 --xrot 20 --yrot -50 --depth 2 --debug on --csg exact --frames 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("frames: 2, median frame time: ", 0), 0u) << r.output;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> snap = ReadPng(png, &w, &h);
+    ASSERT_EQ(w, 240);
+    ASSERT_EQ(h, 160);
+
+    using namespace orvane;
+    platform::UseBackend(platform::BackendKind::Headless, w, h);
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW("in-process", w, h, 32, false);
+    scene::SceneStartup();
+    const scene::SceneParse parse = scene::ParseScene(text, "same.scene");
+    ASSERT_TRUE(parse.ok());
+    scene::ShowScene(parse.scene);
+    XROT = 20;
+    YROT = -50;
+    DEPTH = 2;
+    scene::UseCsgPath(scene::CsgPath::Exact);
+    scene::DrawSceneFrame(scene::ViewOfScene(parse.scene, 240.0 / 160), true);
+    const std::vector<uint8_t> frame = FrameRGB(w, h);
+    scene::UseCsgPath(scene::CsgPath::Fast);
+    DELETEOGLWINDOW();
+    RESETWINDOWSTATE();
+    EXPECT_EQ(frame, snap);
+    // And the state made a difference: the defaults draw another picture.
+    const std::string plain = ::testing::TempDir() + "same_scene_plain.png";
+    ASSERT_EQ(Snap("--scene " + file + " --out " + plain + " --size 240x160").exitCode, 0);
+    EXPECT_NE(ReadPng(plain, &w, &h), snap);
+    std::remove(png.c_str());
+    std::remove(plain.c_str());
 }
 
 }  // namespace

@@ -218,3 +218,22 @@ TEST(SceneParse, FilesThatCannotBeRead) {
 
 }  // namespace
 }  // namespace orvane::scene
+
+namespace orvane::scene {
+namespace {
+
+TEST(SceneParse, TheExampleScenesAreGood) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SCENES_DIR)) {
+        if (entry.path().extension() != ".scene") continue;
+        ++files;
+        SCOPED_TRACE(entry.path().string());
+        const SceneParse p = ReadSceneFile(entry.path().string());
+        EXPECT_TRUE(p.ok()) << p.errors[0];
+        EXPECT_FALSE(p.scene.solids.empty());
+    }
+    EXPECT_GE(files, 3u);
+}
+
+}  // namespace
+}  // namespace orvane::scene
