@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,60 @@ TEST(SceneParse, LimitsOnSolidsAndReportedErrors) {
     ASSERT_EQ(j.errors.size(), static_cast<size_t>(kMaxReportedErrors) + 1);
     EXPECT_EQ(j.errors[19], "j.scene:20: expected A, B, C or view, got \"junk\"");
     EXPECT_EQ(j.errors[20], "j.scene: 980 more bad lines not shown");
+}
+
+// Mutated files (seeded): whatever the bytes, the parser either refuses the
+// file, every answer starting with "FILE:LINE: ", or gives solids that keep
+// the invariants the drawing relies on.
+TEST(SceneParse, MutatedFilesAreRefusedOrGiveSoundSolids) {
+    const std::string seed =
+        "A box -3 -2 0 3 2 1\nB cylinder -1.5 0 0 1 0.7 48 color 0.2 0.6 1\n"
+        "C cone 0 0 4 1 1 2 3\nview 4 -6 5 0 0 0.3\n# note\n";
+    const char alphabet[] = "ABCview boxcylinderconecolor0123456789.-+e#\n\t \x00\xff";
+    std::mt19937 rng(20261212);
+    size_t good = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seed;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % (text.size() + 1);
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0: text.insert(text.begin() + static_cast<long>(at), c); break;
+            case 1: if (at < text.size()) text.erase(at, 1 + rng() % 3); break;
+            default: if (at < text.size()) text[at] = c; break;
+            }
+        }
+        const SceneParse p = ParseScene(text, "m.scene");
+        if (!p.ok()) {
+            ++refused;
+            EXPECT_TRUE(p.scene.solids.empty());
+            for (const std::string& e : p.errors) EXPECT_EQ(e.rfind("m.scene:", 0), 0u) << e;
+            continue;
+        }
+        ++good;
+        for (const Solid& s : p.scene.solids) {
+            SCOPED_TRACE(text);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(s.color[k], 0);
+                EXPECT_LE(s.color[k], 1);
+                if (s.shape == Shape::Box) {
+                    EXPECT_LT(s.lo[k], s.hi[k]);
+                }
+            }
+            if (s.shape != Shape::Box) {
+                EXPECT_LT(s.z0, s.z1);
+                EXPECT_GE(s.r0, 0);
+                EXPECT_GE(s.r1, 0);
+                EXPECT_GT(s.r0 + s.r1, 0);
+                EXPECT_GE(s.segments, kMinSegments);
+                EXPECT_LE(s.segments, kMaxSegments);
+            }
+        }
+    }
+    // Both outcomes were exercised.
+    EXPECT_GT(good, 100u);
+    EXPECT_GT(refused, 100u);
 }
 
 TEST(SceneParse, FilesThatCannotBeRead) {
