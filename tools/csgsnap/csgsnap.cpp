@@ -213,9 +213,13 @@ int main(int argc, char** argv) {
     }
 
     const bool castle = o.scene.empty();
-    if (castle) SnapCastle(o);
-    else SnapScene(o, parse.scene);
-    const auto view = orvane::scene::ViewOfScene(parse.scene, static_cast<double>(o.width) / o.height);
+    orvane::scene::SceneView view;
+    if (castle) {
+        SnapCastle(o);
+    } else {
+        SnapScene(o, parse.scene);
+        view = orvane::scene::ViewOfScene(parse.scene, static_cast<double>(o.width) / o.height);
+    }
 
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(o.frames));
