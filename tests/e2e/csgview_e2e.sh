@@ -60,6 +60,14 @@ timeout 60 "$SNAP" --scene "$SCENE" --out "$E2E_TMP/rest.png" || fail "csgsnap f
 timeout 60 "$SNAP" --scene "$SCENE" --out "$E2E_TMP/turned.png" --yrot 60 || fail "csgsnap failed"
 timeout 60 "$SNAP" --scene "$SECOND" --out "$E2E_TMP/second.png" --yrot 60 --csg exact || fail "csgsnap failed"
 
+# Refusals come before any window: bad arguments (exit 2), a file with errors (exit 1).
+rc=0; "$VIEW" --bogus >/dev/null 2>"$E2E_TMP/bogus.err" || rc=$?
+[ "$rc" = 2 ] && grep -q "unknown argument --bogus" "$E2E_TMP/bogus.err" || fail "--bogus: exit $rc"
+printf 'A box 0 0 0 1 1\n' >"$E2E_TMP/bad.scene"
+rc=0; "$VIEW" "$E2E_TMP/bad.scene" >/dev/null 2>"$E2E_TMP/bad.err" || rc=$?
+[ "$rc" = 1 ] && grep -q "bad.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 numbers" "$E2E_TMP/bad.err" ||
+  fail "a bad file at start: exit $rc, $(cat "$E2E_TMP/bad.err")"
+
 start_xvfb 1280x1024
 xset r off || fail "cannot switch key auto-repeat off"
 "$VIEW" "$SCENE" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &

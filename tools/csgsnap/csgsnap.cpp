@@ -131,7 +131,8 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
 std::optional<std::string> CannotWrite(const std::string& path) {
     struct stat st {};
     const bool existed = stat(path.c_str(), &st) == 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking, so that a named pipe without a reader is refused rather than waited on.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return std::string(std::strerror(errno));
     close(fd);
     if (!existed) unlink(path.c_str());
