@@ -256,7 +256,7 @@ TEST(CsgsnapScene, AFileWithErrorsDrawsNothing) {
     std::remove(png.c_str());
     SnapResult r = Snap("--scene " + bad + " --out " + png);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output, bad + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 numbers\n" + bad +
+    EXPECT_EQ(r.output, bad + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values\n" + bad +
                             ":3: expected box, cylinder or cone after C, got \"cube\"\n" +
                             "csgsnap: nothing drawn from " + bad + "\n");
     EXPECT_FALSE(std::filesystem::exists(png));

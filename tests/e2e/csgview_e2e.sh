@@ -65,7 +65,7 @@ rc=0; "$VIEW" --bogus >/dev/null 2>"$E2E_TMP/bogus.err" || rc=$?
 [ "$rc" = 2 ] && grep -q "unknown argument --bogus" "$E2E_TMP/bogus.err" || fail "--bogus: exit $rc"
 printf 'A box 0 0 0 1 1\n' >"$E2E_TMP/bad.scene"
 rc=0; "$VIEW" "$E2E_TMP/bad.scene" >/dev/null 2>"$E2E_TMP/bad.err" || rc=$?
-[ "$rc" = 1 ] && grep -q "bad.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 numbers" "$E2E_TMP/bad.err" ||
+[ "$rc" = 1 ] && grep -q "bad.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 values" "$E2E_TMP/bad.err" ||
   fail "a bad file at start: exit $rc, $(cat "$E2E_TMP/bad.err")"
 
 start_xvfb 1280x1024
@@ -130,7 +130,7 @@ echo "rewritten file: $d pixels differ from csgsnap's picture of it"
 
 # A rewrite with an error: the picture stays and standard error says why.
 printf 'A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\n' >"$SCENE"
-wait_line "$E2E_TMP/err" "live.scene:2: cylinder expects X Y Z0 Z1 R \[N\], got 4 numbers"
+wait_line "$E2E_TMP/err" "live.scene:2: cylinder expects X Y Z0 Z1 R \[N\], got 4 values"
 wait_line "$E2E_TMP/err" "keeping the last good scene"
 sleep 0.5
 settled_shot "$E2E_TMP/win-kept.png"

@@ -294,7 +294,7 @@ TEST_F(SceneGL, AFileWithErrorsLeavesTheLastGoodSceneOnScreen) {
     Write(w.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2\nC box -3 -3 -1 3 3 0\nview 3 -4 3 0 0 0.5\n");
     ASSERT_EQ(RefreshShownScene(w, errors), Reload::Refused);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], w.path + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 numbers");
+    EXPECT_EQ(errors[0], w.path + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values");
     EXPECT_EQ(frame(), good);
     EXPECT_EQ(RefreshShownScene(w, errors), Reload::Unchanged);  // said once, not every frame
     EXPECT_TRUE(errors.empty());

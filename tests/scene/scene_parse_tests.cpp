@@ -119,8 +119,9 @@ TEST(SceneParse, BadLinesAreNamedWithWhatWasExpected) {
         {"a box 0 0 0 1 1 1", "s.scene:1: expected A, B, C or view, got \"a\""},
         {"A", "s.scene:1: expected a shape after A: box, cylinder or cone"},
         {"B sphere 0 0 0 1", "s.scene:1: expected box, cylinder or cone after B, got \"sphere\""},
-        {"A box 0 0 0 1 1", "s.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 numbers"},
-        {"A box 0 0 0 1 1 1 1", "s.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 7 numbers"},
+        {"A box 0 0 0 1 1", "s.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 values"},
+        {"A box 0 0 0 1 1 1 1", "s.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 7 values"},
+        {"A box 0 0 0 1 1 1 blue", "s.scene:1: box expects X0 Y0 Z0 X1 Y1 Z1, got 7 values"},
         {"A box 0 0 0 1 x 1", "s.scene:1: expected a number for Y1, got \"x\""},
         {"A box 0 0 0 1 1e 1", "s.scene:1: expected a number for Y1, got \"1e\""},
         {"A box 0 0 0 1 1 1,5", "s.scene:1: expected a number for Z1, got \"1,5\""},
@@ -129,8 +130,8 @@ TEST(SceneParse, BadLinesAreNamedWithWhatWasExpected) {
         {"A box 0 0 0 1 1 1e40", "s.scene:1: expected a number from -1000000 to 1000000 for Z1, got \"1e40\""},
         {"A box 0 0 0 2e6 1 1", "s.scene:1: expected a number from -1000000 to 1000000 for X1, got \"2e6\""},
         {"A box 0 1 0 1 1 1", "s.scene:1: box has no volume: Y0 equals Y1"},
-        {"A cylinder 0 0 0 1", "s.scene:1: cylinder expects X Y Z0 Z1 R [N], got 4 numbers"},
-        {"A cylinder 0 0 0 1 1 8 9", "s.scene:1: cylinder expects X Y Z0 Z1 R [N], got 7 numbers"},
+        {"A cylinder 0 0 0 1", "s.scene:1: cylinder expects X Y Z0 Z1 R [N], got 4 values"},
+        {"A cylinder 0 0 0 1 1 8 9", "s.scene:1: cylinder expects X Y Z0 Z1 R [N], got 7 values"},
         {"A cylinder 0 0 0 1 0", "s.scene:1: cylinder has no volume: R is 0"},
         {"A cylinder 0 0 0 1 -1", "s.scene:1: expected a number from 0 to 1000000 for R, got \"-1\""},
         {"A cylinder 0 0 2 2 1", "s.scene:1: cylinder has no height: Z0 equals Z1"},
@@ -138,16 +139,16 @@ TEST(SceneParse, BadLinesAreNamedWithWhatWasExpected) {
         {"A cylinder 0 0 0 1 1 1025", "s.scene:1: expected a whole number from 3 to 1024 for N, got \"1025\""},
         {"A cylinder 0 0 0 1 1 8.5", "s.scene:1: expected a whole number from 3 to 1024 for N, got \"8.5\""},
         {"A cylinder 0 0 0 1 1 99999999999", "s.scene:1: expected a whole number from 3 to 1024 for N, got \"99999999999\""},
-        {"A cone 0 0 0 1 1", "s.scene:1: cone expects X Y Z0 Z1 R0 R1 [N], got 5 numbers"},
+        {"A cone 0 0 0 1 1", "s.scene:1: cone expects X Y Z0 Z1 R0 R1 [N], got 5 values"},
         {"A cone 0 0 0 1 0 0", "s.scene:1: cone has no volume: R0 and R1 are both 0"},
         {"A cone 0 0 0 1 1 -0.5", "s.scene:1: expected a number from 0 to 1000000 for R1, got \"-0.5\""},
-        {"A box 0 0 0 1 1 1 color 1 0", "s.scene:1: color expects R G B, got 2 numbers"},
-        {"A box 0 0 0 1 1 1 color", "s.scene:1: color expects R G B, got 0 numbers"},
-        {"A box 0 0 0 1 1 1 color 1 0 0 1", "s.scene:1: color expects R G B, got 4 numbers"},
+        {"A box 0 0 0 1 1 1 color 1 0", "s.scene:1: color expects R G B, got 2 values"},
+        {"A box 0 0 0 1 1 1 color", "s.scene:1: color expects R G B, got 0 values"},
+        {"A box 0 0 0 1 1 1 color 1 0 0 1", "s.scene:1: color expects R G B, got 4 values"},
         {"A box 0 0 0 1 1 1 color 1 1.5 0", "s.scene:1: expected a number from 0 to 1 for G, got \"1.5\""},
-        {"A box 0 0 0 1 1 1 color red", "s.scene:1: color expects R G B, got 1 number"},
-        {"view 1 2 3 0 0", "s.scene:1: view expects EX EY EZ CX CY CZ, got 5 numbers"},
-        {"view 1 2 3 0 0 0 color 1 1 1", "s.scene:1: view expects EX EY EZ CX CY CZ, got 10 numbers"},
+        {"A box 0 0 0 1 1 1 color red", "s.scene:1: color expects R G B, got 1 value"},
+        {"view 1 2 3 0 0", "s.scene:1: view expects EX EY EZ CX CY CZ, got 5 values"},
+        {"view 1 2 3 0 0 0 color 1 1 1", "s.scene:1: view expects EX EY EZ CX CY CZ, got 10 values"},
         {"view 1 2 3 1 2 3", "s.scene:1: view: the eye is the point looked at"},
         {"view 1 2 3 0 0 q", "s.scene:1: expected a number for CZ, got \"q\""},
         // Unprintable bytes are shown escaped and long words cut.
@@ -174,7 +175,7 @@ TEST(SceneParse, AFileWithErrorsGivesNothingAndNamesEveryBadLine) {
         "C sphere\n",
         "dir/x.scene");
     ASSERT_EQ(p.errors.size(), 3u);
-    EXPECT_EQ(p.errors[0], "dir/x.scene:2: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 numbers");
+    EXPECT_EQ(p.errors[0], "dir/x.scene:2: box expects X0 Y0 Z0 X1 Y1 Z1, got 5 values");
     EXPECT_EQ(p.errors[1], "dir/x.scene:4: a second view; the first is on line 3");
     EXPECT_EQ(p.errors[2], "dir/x.scene:6: expected box, cylinder or cone after C, got \"sphere\"");
     EXPECT_TRUE(p.scene.solids.empty());

@@ -91,7 +91,7 @@ int32_t Segments(std::string_view word) {
     return v;
 }
 
-std::string Count(size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
+std::string Count(size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
 void ReadColor(const std::vector<std::string_view>& words, size_t at, Solid& s) {
     const size_t n = words.size() - at;
