@@ -9,7 +9,6 @@
 // file changes on disk it is read again; a version with errors leaves the
 // last good scene on screen and the errors on standard error.
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,11 +40,7 @@ std::string Title(const std::string& path, CsgPath csg) {
     return "csgview: " + std::filesystem::path(path).filename().string() + " - " + CsgPathName(csg) + " path";
 }
 
-// The library's window layer has no call to rename a window; SDL's window
-// behind the current context is renamed directly.
-void SetTitle(const std::string& title) {
-    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowTitle(w, title.c_str());
-}
+void SetTitle(const std::string& title) { orvane::platform::SetWindowText(orvane::HWINDOW, title.c_str()); }
 
 void PrintErrors(const std::vector<std::string>& errors) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
