@@ -250,7 +250,8 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     CSGBOX both;
     for (size_t j = 0; j < B.size(); ++j)
         for (size_t k = j + 1; k < B.size(); ++k)
-            if (!csgbounds::Intersect(step[j], step[k]).Empty() && where.Meets(B[j].BOX, B[k].BOX, both))
+            if (!csgbounds::Intersect(step[j], step[k]).Empty() &&
+                (where.Meets(B[j].BOX, B[k].BOX, both) || where.Meets(B[k].BOX, B[j].BOX, both)))
                 st.partnered[j] = st.partnered[k] = 1;
     size_t queries = 0;
     st.queries.resize(3 * B.size());
