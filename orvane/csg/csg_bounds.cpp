@@ -2,9 +2,9 @@
 // can only touch pixels outside the view skipped, each subtraction step cut
 // to the rectangle where it can change the result, and the passes over B
 // stopped once one of them moves nothing.
-#define GL_GLEXT_PROTOTYPES 1
 #include "orvane/csg/csg_bounds.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -130,14 +130,40 @@ using csgbounds::PixelRect;
 using Solids = std::span<const CSGSOLID>;
 
 // One subtraction step done: which step, the rectangle it was cut to, its
-// query (-1 when no other step can care), and whether it moved the depth
-// (-1 until asked).
+// query (-1 for none), and whether it moved the depth (-1 until asked).
 struct Run {
     size_t step;
     PixelRect rect;
     int query;
     int moved;
 };
+
+// Occlusion queries are newer than what the system's GL library is bound to
+// export, so they are looked up (once) like any extension. Without them
+// every step counts as having moved the depth: slower, the same picture.
+struct QueryCalls {
+    bool looked = false;
+    PFNGLGENQUERIESPROC gen = nullptr;
+    PFNGLDELETEQUERIESPROC del = nullptr;
+    PFNGLBEGINQUERYPROC begin = nullptr;
+    PFNGLENDQUERYPROC end = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC result = nullptr;
+    bool Usable() const { return gen && del && begin && end && result; }
+};
+
+const QueryCalls& Queries() {
+    static QueryCalls q;
+    if (!q.looked) {
+        q.looked = true;
+        auto get = [](const char* name) { return eglGetProcAddress(name); };
+        q.gen = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
+        q.del = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
+        q.begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
+        q.end = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
+        q.result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
+    }
+    return q;
+}
 
 // Per-call scratch, kept to spare the allocations every frame.
 struct BoundsState {
@@ -243,6 +269,7 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
     const uint32_t tags = 1u << tagBits;
     BoundsState& st = g_bounds;
+    const QueryCalls& qc = Queries();
     st.tagArea.assign(tags, PixelRect{});
     st.runs.clear();
     st.lastRun.assign(B.size(), 0);
@@ -260,7 +287,7 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     auto moved = [&](Run& r) {
         if (r.moved < 0) {
             GLuint samples = 0;
-            glGetQueryObjectuiv(st.queries[r.query], GL_QUERY_RESULT, &samples);
+            qc.result(st.queries[r.query], GL_QUERY_RESULT, &samples);
             r.moved = samples != 0;
         }
         return r.moved == 1;
@@ -271,7 +298,7 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
         PixelRect r;
         for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i) {
             Run& run = st.runs[i];
-            if (run.query < 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
+            if (run.moved == 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
             // The mover changed pixels of its own rectangle only.
             const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX),
                                                      csgbounds::Intersect(run.rect, step[k]));
@@ -317,22 +344,24 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             glStencilFunc(GL_EQUAL, stamp, ~0u);
             glDepthFunc(GL_GREATER);
             int query = -1;
-            if (st.partnered[k]) {
-                if (queries == 0) glGenQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+            if (st.partnered[k] && qc.Usable()) {
+                if (queries == 0) qc.gen(static_cast<GLsizei>(st.queries.size()), st.queries.data());
                 query = static_cast<int>(queries++);
-                glBeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
+                qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
             }
             Draw(B[k].PROC);
-            if (query >= 0) glEndQuery(GL_SAMPLES_PASSED);
-            st.runs.push_back({k, rect, query, -1});
+            if (query >= 0) qc.end(GL_SAMPLES_PASSED);
+            // A step no other step's box meets matters to none; without
+            // queries a step that does counts as having moved the depth.
+            st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
             st.lastRun[k] = st.runs.size();
         }
         bool any = false;
         for (size_t i = passStart; i < st.runs.size() && !any; ++i)
-            any = st.runs[i].query >= 0 && moved(st.runs[i]);
+            any = st.runs[i].moved != 0 && moved(st.runs[i]);
         if (!any) break;
     }
-    if (queries > 0) glDeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+    if (queries > 0) qc.del(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
