@@ -356,6 +356,7 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
             st.lastRun[k] = st.runs.size();
         }
+        if (pass == 2) break;
         bool any = false;
         for (size_t i = passStart; i < st.runs.size() && !any; ++i)
             any = st.runs[i].moved != 0 && moved(st.runs[i]);
@@ -421,7 +422,6 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
 
     // Stage 3.
     if (!B.empty()) {
-
         st.step.clear();
         for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
         SubtractBounded(B, st.step, stencilBits, where);
