@@ -34,8 +34,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 // A procedure with a box, axis-aligned in the coordinates in force when
 // COMPILECSG is called (any transform the procedure makes itself included),
 // that holds everything the procedure draws. A box smaller than its solid is
-// the caller's error: pixels outside the box's projection may then be drawn
-// wrongly. The procedure of a solid whose box is out of view may not be
+// the caller's error: the picture may then be wrong. The procedure of a solid whose box is out of view may not be
 // called at all, so every procedure sets the colour and texture it draws with.
 struct CSGBOX {
     float X0, Y0, Z0, X1, Y1, Z1;
@@ -46,12 +45,14 @@ struct CSGSOLID {
 };
 
 // The bounds-aware form: on the fast path it projects every box with the
-// current matrices and viewport, cuts each subtraction step's draws and
-// stencil clears to the pixels its box covers (with a pixel of margin) where
-// kept solids lie, skips steps and calls that draw nothing on screen, and
-// ends the passes over B as soon as one moves no pixel (an occlusion query).
-// Colour and depth are those of the exact path bit for bit. With
-// ENABLEFASTCSG off, or on the robust path, the boxes are ignored.
+// current matrices and viewport, leaves out the calls of solids out of view,
+// cuts each subtraction step's draws and stencil clears to where its box
+// meets a kept solid's box on screen (with a pixel of margin), skips steps
+// with nothing there, does a step again in a later pass only where another
+// has since moved the depth (occlusion queries), and ends the passes over B
+// once one moves nothing. Colour and depth are those of the exact path bit
+// for bit. With ENABLEFASTCSG off, or on the robust path, the boxes are
+// ignored and every call is made.
 void COMPILECSG(std::span<const CSGSOLID> A, std::span<const CSGSOLID> B, std::span<const CSGSOLID> C);
 
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);
