@@ -34,8 +34,9 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 // A procedure with a box, axis-aligned in the coordinates in force when
 // COMPILECSG is called (any transform the procedure makes itself included),
 // that holds everything the procedure draws. A box smaller than its solid is
-// the caller's error: the picture may then be wrong. The procedure of a solid whose box is out of view may not be
-// called at all, so every procedure sets the colour and texture it draws with.
+// the caller's error: the picture may then be wrong. The procedure of a solid
+// whose box is out of view may not be called at all, so every procedure sets
+// the colour and texture it draws with.
 struct CSGBOX {
     float X0, Y0, Z0, X1, Y1, Z1;
 };
