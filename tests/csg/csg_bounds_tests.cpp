@@ -138,9 +138,11 @@ TEST(CsgBounds, SolidsRoundTheEyeGiveTheExactImage) {
 }
 
 // Scenes where the stencil's tags are reused: rectangles of steps with the
-// same tag overlap, so stale stamps must be cleared where they meet; and the
-// only C solid out of view, which leaves the cull mode the debug outlines use.
-TEST(CsgBounds, ReusedTagsAndSkippedSolidsGiveTheExactImage) {
+// same tag overlap, so stale stamps must be cleared where they meet; the
+// only C solid out of view, which leaves the cull mode the debug outlines use;
+// and a cut whose far wall lies on the uncut slab's face beside the kept
+// solid, where the two faces tie.
+TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
     struct Case {
         const char* name;
         Scene scene;
@@ -165,6 +167,12 @@ TEST(CsgBounds, ReusedTagsAndSkippedSolidsGiveTheExactImage) {
     {
         Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.5, 0.5, 0.6})}, {Box({0, 50, 0}, {1, 1, 1})}};
         cases.push_back({"the only C out of view", s, {8, 15, 20}});
+    }
+    {
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0.9, 0.9, -1.3}, {1.2, 1.2, 2.5})}, {Slab(-4)}};
+        ASSERT_EQ(s.B[0].verts[0].z, s.C[0].verts[4].z) << "the cut's far wall and the slab's face";
+        cases.push_back({"a cut's far wall on the slab's face", s, {9, 30, 35}});
+        cases.push_back({"a cut's far wall on the slab's face, turned", s, {9, -25, 140}});
     }
     test::HeadlessGL gl(kW, kH);
     for (Case& c : cases) {
