@@ -1,9 +1,14 @@
 // Sequenced convex subtraction in the depth and stencil buffers. Every list
 // is walked first to last; the span form carries the one implementation and
 // the pointer form only turns (first element, last index) into a span.
+#define GL_GLEXT_PROTOTYPES 1
 #include "orvane/csg/csg_stencil.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "orvane/geometry/view.h"
 
@@ -81,6 +86,286 @@ void SubtractTagged(List B, int stencilBits) {
     TWOSIDEOFF();
 }
 
+
+// ---- the robust path ---------------------------------------------------
+//
+// Each kept solid gets a layer of its own in an off-screen buffer: its
+// nearest front face, pushed by the cut-away solids until a whole pass over
+// them moves no pixel (an occlusion query per push), then dropped wherever it
+// has left the solid. The layer is coloured there, against its own depth, by
+// the solid's front faces and the back faces of the B that moved it; then a
+// depth-tested copy into the frame marks in the frame's stencil where the
+// layer is nearer than anything so far, and the layer's colour is copied
+// there. A copied depth may differ from a drawn one by a few steps (the copy
+// converts it), which is why the colour is settled in the layer and not by
+// drawing at equal depth in the frame.
+//
+// A step tests "is the surface inside B" by looking behind the surface, not
+// in front of it: the surface is inside a convex B where B's back face lies
+// behind it and its front face does not. Faces the eye or the near plane
+// lies beyond are then never needed, and depth clamping keeps back faces
+// beyond the far plane. Polygon offsets settle coplanar faces the way the
+// regularised set operations do: B's front faces are pulled towards the eye
+// by two steps (a flush face of B counts as in front of the surface, so the
+// surface is inside B), B's back faces by one (a B touching the surface from
+// outside does not push it, while a chain of B sharing faces does), and the
+// kept solid's back faces by two (a surface pushed onto a B back face flush
+// with the solid's back face has left the solid). The slope terms are small:
+// a large one would pull a steep back face in front of its own front face.
+
+constexpr GLfloat kWallOffset[2] = {-1.0f / 64, -4.0f};  // B back faces: pushes and the walls' colour
+constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A back faces, as tests
+
+struct LayerBuffer {
+    GLuint fbo = 0, colour = 0, depthStencil = 0;
+    GLint frameDraw = 0, frameRead = 0;
+    bool ok = false;
+};
+
+LayerBuffer OpenLayerBuffer(const GLint vp[4]) {
+    LayerBuffer r;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &r.frameDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &r.frameRead);
+    const GLsizei w = vp[0] + vp[2], h = vp[1] + vp[3];
+    glGenFramebuffers(1, &r.fbo);
+    // The colour is a texture, drawn into the frame under the stencil test
+    // (a pixel copy does not honour it everywhere).
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &r.colour);
+    glBindTexture(GL_TEXTURE_2D, r.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glGenRenderbuffers(1, &r.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    r.ok = w > 0 && h > 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return r;
+}
+
+void CloseLayerBuffer(const LayerBuffer& r) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(r.frameDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(r.frameRead));
+    glDeleteTextures(1, &r.colour);
+    glDeleteRenderbuffers(1, &r.depthStencil);
+    glDeleteFramebuffers(1, &r.fbo);
+}
+
+// Covers the viewport at the far depth; with texture coordinates from
+// (s0, t0) to (s1, t1).
+void FarQuad(GLfloat s0 = 0, GLfloat t0 = 0, GLfloat s1 = 1, GLfloat t1 = 1) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex3f(-1, -1, 1);
+    glTexCoord2f(s1, t0);
+    glVertex3f(1, -1, 1);
+    glTexCoord2f(s1, t1);
+    glVertex3f(1, 1, 1);
+    glTexCoord2f(s0, t1);
+    glVertex3f(-1, 1, 1);
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Stencil tags: every use marks with a value of its own, so marks of earlier
+// uses never match; the buffer is cleared when the 8 bits run out.
+struct Tags {
+    GLint last = 0;
+    GLint Next() {
+        if (last == 255) {
+            glClear(GL_STENCIL_BUFFER_BIT);
+            last = 0;
+        }
+        return ++last;
+    }
+};
+
+// One kept solid's layer, in the bound layer buffer: in depth the first point
+// of the solid outside every B (the far depth where there is none), and its
+// colour there. `moved` says which B moved the surface.
+void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Tags tags;
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_CLAMP);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LESS);
+    Draw(a);
+
+    glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_GREATER);
+    std::fill(moved.begin(), moved.end(), 0);
+    // A chain of n convex B along a ray needs at most n passes that move.
+    for (size_t pass = 0; pass <= B.size(); ++pass) {
+        for (size_t k = 0; k < B.size(); ++k) {
+            const GLint tag = tags.Next();
+            // Front faces behind the surface: the surface is not inside this B.
+            glCullFace(GL_BACK);
+            glDepthMask(GL_FALSE);
+            glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, tag, 0xFF);
+            Draw(B[k]);
+            // Elsewhere its back faces behind the surface push it there.
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glPolygonOffset(kWallOffset[0], kWallOffset[1]);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[k]);
+            Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
+        }
+        bool any = false;
+        for (size_t k = 0; k < B.size(); ++k) {
+            GLuint samples = 0;
+            glGetQueryObjectuiv(queries[k], GL_QUERY_RESULT, &samples);
+            if (samples > 0) moved[k] = 1, any = true;
+        }
+        if (!any) break;
+    }
+
+    // Keep the surface only where the solid's back face still lies behind it.
+    const GLint inside = tags.Next();
+    glCullFace(GL_FRONT);
+    glDepthMask(GL_FALSE);
+    glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, inside, 0xFF);
+    Draw(a);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_NOTEQUAL, inside, 0xFF);
+    FarQuad();
+
+    // Colour: the solid's front faces and the inner walls at the layer's depth.
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_CLAMP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glCullFace(GL_BACK);
+    Draw(a);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kWallOffset[0], kWallOffset[1]);
+    for (size_t k = 0; k < B.size(); ++k)
+        if (moved[k]) Draw(B[k]);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Stages 2 to 5 of the robust path for A and B; C is already drawn. False,
+// with nothing drawn, when the layer buffer cannot be made.
+bool ResolveRobust(List A, List B) {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const LayerBuffer buf = OpenLayerBuffer(vp);
+    if (!buf.ok) {
+        CloseLayerBuffer(buf);
+        return false;
+    }
+    GLfloat offsetFactor = 0, offsetUnits = 0, clearDepth = 1;
+    GLint clearStencil = 0;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offsetFactor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offsetUnits);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+    glPushAttrib(GL_ENABLE_BIT);  // polygon offset and depth clamp among them
+    glClearDepth(1.0);
+    glClearStencil(0);
+
+    std::vector<GLuint> queries(B.size());
+    std::vector<char> moved(B.size());
+    if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    Tags frameTags;  // marks in the frame's stencil where a layer won
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    TWOSIDEON();
+    for (ORVANEPROCEDURE a : A) {
+        glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+        ResolveLayer(a, B, queries, moved);
+
+        // Where the layer is nearer than the frame, take its depth and mark...
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(buf.frameDraw));
+        const GLint won = frameTags.Next();
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_FOG);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, won, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        // Texturing, blending, alpha test and fog would alter copied pixels.
+        glWindowPos2i(vp[0], vp[1]);
+        glCopyPixels(vp[0], vp[1], vp[2], vp[3], GL_DEPTH);
+        // ...and take its colour there.
+        glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, buf.colour);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_EQUAL, won, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        const GLfloat w = static_cast<GLfloat>(vp[0] + vp[2]), h = static_cast<GLfloat>(vp[1] + vp[3]);
+        FarQuad(vp[0] / w, vp[1] / h, 1, 1);
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopAttrib();
+        glPopAttrib();
+    }
+    TWOSIDEOFF();
+    if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    CloseLayerBuffer(buf);
+    glPopAttrib();
+
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (!B.empty()) glStencilFunc(GL_NOTEQUAL, 0, 1);  // as the other paths leave it
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glCullFace(GL_BACK);
+    glPolygonOffset(offsetFactor, offsetUnits);
+    glClearDepth(clearDepth);
+    glClearStencil(clearStencil);
+    return true;
+}
+
 }  // namespace
 
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST) {
@@ -138,7 +423,7 @@ void DEBUGCSGON() { ENABLEDEBUGCSG = true; }
 void DEBUGCSGOFF() { ENABLEDEBUGCSG = false; }
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
-                std::span<const ORVANEPROCEDURE> C) {
+                std::span<const ORVANEPROCEDURE> C, CsgPath path) {
     // Stage 0: set-up.
     glPushMatrix();
     glEnable(GL_CULL_FACE);
@@ -150,46 +435,63 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
     DrawAll(C);
     if (ENABLEDEBUGCSG) DebugAll(B);
 
-    // Stage 2: the nearest front face of A and C, depth only.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    TWOSIDEON();
-    DrawAll(A);
-    DrawAll(C);
-    TWOSIDEOFF();
-
-    // Stage 3: three passes over B resolve up to three solids chained along a
-    // ray whatever their order in the list.
     GLint stencilBits = 0;
-    if (ENABLEFASTCSG && !B.empty()) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    if (stencilBits > 0) {
-        SubtractTagged(B, stencilBits);
-    } else {
-        for (int pass = 0; pass < 3; ++pass)
-            for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
-    }
+    if (path != CsgPath::Exact) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    // Stages 2 to 5 for A and B in layers of their own; C, drawn in stage 1,
+    // is already in the buffers. Without an 8-bit stencil buffer or the
+    // off-screen buffer it falls back to the fast path.
+    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B);
+    if (!robust) {
+        // Stage 2: the nearest front face of A and C, depth only.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        TWOSIDEON();
+        DrawAll(A);
+        DrawAll(C);
+        TWOSIDEOFF();
 
-    // Stage 4: clip to A's back faces, then return to C's front faces.
-    for (ORVANEPROCEDURE a : A) CLIP(a);
-    for (ORVANEPROCEDURE c : C) UNCLIP(c);
-    if (ENABLEDEBUGCSG) DebugAll(B);
+        // Stage 3: three passes over B resolve up to three solids chained along a
+        // ray whatever their order in the list.
+        if (stencilBits > 0 && !B.empty()) {
+            SubtractTagged(B, stencilBits);
+        } else {
+            for (int pass = 0; pass < 3; ++pass)
+                for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
+        }
+
+        // Stage 4: clip to A's back faces, then return to C's front faces.
+        for (ORVANEPROCEDURE a : A) CLIP(a);
+        for (ORVANEPROCEDURE c : C) UNCLIP(c);
+    }
+    if (ENABLEDEBUGCSG) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DebugAll(B);
+    }
 
     // Stage 5: colour where a surface lies exactly at the resolved depth.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_EQUAL);
     glCullFace(GL_BACK);
-    TWOSIDEON();
-    DrawAll(A);
-    DrawAll(C);
-    TWOSIDEOFF();
-    // The inner walls of the cuts, lit from inside through two-sided lighting.
-    glCullFace(GL_FRONT);
-    TWOSIDEON();
-    DrawAll(B);
-    TWOSIDEOFF();
+    if (!robust) {
+        TWOSIDEON();
+        DrawAll(A);
+        DrawAll(C);
+        TWOSIDEOFF();
+        // The inner walls of the cuts, lit from inside through two-sided lighting.
+        glCullFace(GL_FRONT);
+        TWOSIDEON();
+        DrawAll(B);
+        TWOSIDEOFF();
+    }
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     if (ENABLEDEBUGCSG) DebugAll(B);
     glPopMatrix();
+}
+
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C) {
+    const CsgPath path = ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact;
+    COMPILECSG(A, B, C, path);
 }
 
 void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* B, int32_t lastB,

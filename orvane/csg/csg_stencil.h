@@ -20,16 +20,48 @@ extern bool ENABLEDEBUGCSG;
 extern bool ENABLEFASTCSG;
 
 // On, COMPILECSG takes the robust path (off by default; it takes precedence
-// over ENABLEFASTCSG).
+// over ENABLEFASTCSG). The robust path draws the regularised
+// (A1 u ... u An - (B1 u ... u Bm)) u C1 u ... u Ck of closed convex solids:
+//  - a face of A lying on a face of B is removed where B's inside is on A's
+//    inside (a flush cut, a through hole of the same height) and kept where B
+//    only touches it from outside;
+//  - it stays right with the eye or the near plane inside a B, and with B
+//    reaching beyond the far plane;
+//  - every A is resolved on its own, so one seen through a cut in another shows;
+//  - any number of B chained along a ray, in any list order.
+// Method: each A gets a layer in an off-screen depth and stencil buffer (a
+// framebuffer object of the viewport's size, made and freed in the call): its
+// front faces, then passes over B, each B pushing the surface to its back
+// face where its back face lies behind the surface and its front face does
+// not, until an occlusion query says a whole pass moved nothing; where the
+// surface has left the A its layer is emptied. A depth-tested copy merges the
+// layers into the frame's depth buffer. Coplanar faces are told apart by
+// polygon offsets of a few depth steps, so faces closer than that (in window
+// depth) count as coplanar; the inner walls of cuts are left that much
+// nearer than their true depth.
+// Limits: every A and B must be closed and convex (a non-convex B, or one
+// procedure drawing several overlapping pieces, gives wrong pixels as on the
+// other paths); the eye inside an A sees no cap; each frame costs about
+// (passes + 1) x 2 calls of every B per A, where passes is 1 when no pixel
+// needs a second pass; the occlusion query waits for the GPU after each pass.
+// It needs GL 3.0 (framebuffer objects, depth clamping, occlusion queries) and
+// an 8-bit stencil buffer; without them it falls back to the fast path.
 extern bool ENABLEROBUSTCSG;
+
+// The three ways COMPILECSG can resolve the expression, for the span form.
+enum class CsgPath : uint8_t { Exact, Fast, Robust };
 
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
 
 // Each list is given by its first element and the index of its last element (-1 when empty).
 void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* B, int32_t lastB,
                 const ORVANEPROCEDURE* C, int32_t lastC);
+// Takes the path the switches above choose.
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C);
+// Takes the path given, whatever the switches say.
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C, CsgPath path);
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);
 void CLIP(ORVANEPROCEDURE OBJECTS);
 void UNCLIP(ORVANEPROCEDURE OBJECTS);

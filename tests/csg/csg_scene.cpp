@@ -412,10 +412,12 @@ Image RenderScene(const test::HeadlessGL& gl, const Scene& s, const View& v, con
     glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
     const Procs p = BindScene(s);
     if (o.debug) DEBUGCSGON();
-    const bool wasFast = ENABLEFASTCSG;
+    const bool wasFast = ENABLEFASTCSG, wasRobust = ENABLEROBUSTCSG;
     ENABLEFASTCSG = o.fast;
+    ENABLEROBUSTCSG = o.robust;
     r(p.A, p.B, p.C, o.pointerForm);
     ENABLEFASTCSG = wasFast;
+    ENABLEROBUSTCSG = wasRobust;
     DEBUGCSGOFF();
     glFinish();
     Image img;

@@ -59,6 +59,7 @@ struct RenderOptions {
     uint32_t stencilSeed = 1;
     bool pointerForm = false;  // the (first element, last index) entry point instead of spans
     bool fast = false;         // the renderer's fast path instead of its exact one
+    bool robust = false;       // the robust path (takes precedence over fast)
 };
 
 // The renderer under test, as a scene-to-buffers function, so that other
