@@ -304,6 +304,8 @@ bool ResolveRobust(List A, List B) {
     std::vector<char> moved(B.size());
     if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
     Tags frameTags;  // marks in the frame's stencil where a layer won
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(buf.frameDraw));
+    glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     TWOSIDEON();
