@@ -1,6 +1,7 @@
 // csg_bench: times the demo's castle frame headless through the stencil CSG
-// renderer's exact and fast paths against a plain depth-tested frame of the
-// same solids, and the growth of the cost with the number of cut-away solids.
+// renderer's exact, fast and robust paths against a plain depth-tested frame
+// of the same solids, each path's cost by stage, and the growth of the cost
+// with the number of cut-away solids.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -110,10 +111,62 @@ void PlainCastleFrame() {
     glDisable(GL_CULL_FACE);
 }
 
-void CsgCastleFrame(bool fast) {
-    ENABLEFASTCSG = fast;
+void UsePath(CsgPath path) {
+    ENABLEFASTCSG = path == CsgPath::Fast;
+    ENABLEROBUSTCSG = path == CsgPath::Robust;
+}
+
+void CsgCastleFrame(CsgPath path) {
+    UsePath(path);
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();
+}
+
+// ---- cost by stage -------------------------------------------------------
+// The stage hook waits for the GPU at every stage boundary, so these frames
+// run apart from the timed ones and add up to a little more.
+
+constexpr int kStages = 7;
+const char* const kStageNames[kStages] = {"set-up", "C", "kept depth", "subtract", "clip", "colour", "merge"};
+double g_stageMs[kStages];
+int g_lastStage = -1;
+std::chrono::steady_clock::time_point g_lastTime;
+
+void OnStage(int32_t stage) {
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (g_lastStage >= 0) g_stageMs[g_lastStage] += std::chrono::duration<double, std::milli>(now - g_lastTime).count();
+    g_lastStage = stage < kStages ? stage : -1;
+    g_lastTime = now;
+}
+
+// Mean milliseconds per stage over the frames.
+std::vector<double> StageCosts(const std::function<void()>& frame, int frames) {
+    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+    frame();  // warm-up
+    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+    CSGSTAGEHOOK = OnStage;
+    for (int i = 0; i < frames; ++i) frame();
+    CSGSTAGEHOOK = nullptr;
+    std::vector<double> out;
+    for (double ms : g_stageMs) out.push_back(ms / frames);
+    return out;
+}
+
+void PrintStages(const char* name, const std::vector<double>& ms) {
+    double total = 0;
+    std::printf("  %-16s", name);
+    for (double m : ms) {
+        std::printf(" %10.2f", m);
+        total += m;
+    }
+    std::printf(" %10.2f\n", total);
+}
+
+void PrintStageHeader() {
+    std::printf("  %-16s", "stage (mean ms)");
+    for (const char* n : kStageNames) std::printf(" %10s", n);
+    std::printf(" %10s\n", "sum");
 }
 
 // ---- growth scene: a wall with N small boxes cut into it ---------------
@@ -173,7 +226,7 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
         glDisable(GL_CULL_FACE);
         return;
     }
-    ENABLEFASTCSG = mode == 2;
+    UsePath(mode == 1 ? CsgPath::Exact : mode == 2 ? CsgPath::Fast : CsgPath::Robust);
     COMPILECSG(A, cuts, C);
 }
 
@@ -209,32 +262,40 @@ int main(int argc, char** argv) {
                 sysconf(_SC_NPROCESSORS_ONLN));
 
     std::printf("castle frame, %d frames each, interleaved:\n", rounds);
+    const CsgPath paths[] = {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust};
+    const char* const pathNames[] = {"CSG exact path", "CSG fast path", "CSG robust path"};
     for (float yrot : {0.0f, 60.0f}) {
         XROT = 0;
         YROT = yrot;
         DEPTH = 0;
-        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(false); }, [] { CsgCastleFrame(true); }},
+        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(CsgPath::Exact); },
+                                        [] { CsgCastleFrame(CsgPath::Fast); }, [] { CsgCastleFrame(CsgPath::Robust); }},
                                        rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
-        Print("CSG exact path", s[1], s[0]);
-        Print("CSG fast path", s[2], s[0]);
+        for (int i = 0; i < 3; ++i) Print(pathNames[i], s[i + 1], s[0]);
+        std::printf("  robust / fast: %.2f (wall), %.2f (CPU)\n", s[3].wall.median / s[2].wall.median,
+                    s[3].cpu.median / s[2].cpu.median);
+        PrintStageHeader();
+        for (int i = 0; i < 3; ++i)
+            PrintStages(pathNames[i], StageCosts([&] { CsgCastleFrame(paths[i]); }, std::max(3, rounds / 3)));
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
     const auto all = CutProcs(std::make_integer_sequence<int, 400>{});
-    std::printf("  %5s %10s %10s %10s %12s %12s   (median wall ms; per cut)\n", "N", "plain", "exact", "fast",
-                "exact/N", "fast/N");
+    std::printf("  %5s %10s %10s %10s %10s %10s %10s %10s   (median wall ms; per cut)\n", "N", "plain", "exact", "fast",
+                "robust", "exact/N", "fast/N", "robust/N");
     for (int n : {25, 100, 400}) {
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
         const auto s = TimeInterleaved({[&] { GrowthFrame(0, cuts); }, [&] { GrowthFrame(1, cuts); },
-                                        [&] { GrowthFrame(2, cuts); }},
+                                        [&] { GrowthFrame(2, cuts); }, [&] { GrowthFrame(3, cuts); }},
                                        growthRounds);
-        std::printf("  %5d %10.2f %10.2f %10.2f %12.3f %12.3f\n", n, s[0].wall.median, s[1].wall.median,
-                    s[2].wall.median, s[1].wall.median / n, s[2].wall.median / n);
+        std::printf("  %5d %10.2f %10.2f %10.2f %10.2f %10.3f %10.3f %10.3f\n", n, s[0].wall.median, s[1].wall.median,
+                    s[2].wall.median, s[3].wall.median, s[1].wall.median / n, s[2].wall.median / n,
+                    s[3].wall.median / n);
     }
-    ENABLEFASTCSG = true;
+    UsePath(CsgPath::Fast);
     csgdemo::DEMOSHUTDOWN();
     return 0;
 }

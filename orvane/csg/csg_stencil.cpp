@@ -17,10 +17,15 @@ namespace orvane {
 bool ENABLEDEBUGCSG = false;
 bool ENABLEFASTCSG = true;
 bool ENABLEROBUSTCSG = false;
+void (*CSGSTAGEHOOK)(int32_t STAGE) = nullptr;
 
 namespace {
 
 using List = std::span<const ORVANEPROCEDURE>;
+
+void Stage(int32_t stage) {
+    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
+}
 
 // A null entry draws nothing instead of jumping to address 0.
 void Draw(ORVANEPROCEDURE p) {
@@ -89,16 +94,13 @@ void SubtractTagged(List B, int stencilBits) {
 
 // ---- the robust path ---------------------------------------------------
 //
-// Each kept solid gets a layer of its own in an off-screen buffer: its
-// nearest front face, pushed by the cut-away solids until a whole pass over
-// them moves no pixel (an occlusion query per push), then dropped wherever it
-// has left the solid. The layer is coloured there, against its own depth, by
-// the solid's front faces and the back faces of the B that moved it; then a
-// depth-tested copy into the frame marks in the frame's stencil where the
-// layer is nearer than anything so far, and the layer's colour is copied
-// there. A copied depth may differ from a drawn one by a few steps (the copy
-// converts it), which is why the colour is settled in the layer and not by
-// drawing at equal depth in the frame.
+// Each kept solid gets a layer of its own: its nearest front face, pushed by
+// the cut-away solids until a whole pass over them moves no pixel (an
+// occlusion query per push), then dropped wherever it has left the solid.
+// The first layer is made in the frame's buffers; later ones in an
+// off-screen depth and stencil buffer, from which only face numbers travel
+// to the frame (see ResolveRobust), so every depth in the frame is one its
+// own faces drew, never a converted copy.
 //
 // A step tests "is the surface inside B" by looking behind the surface, not
 // in front of it: the surface is inside a convex B where B's back face lies
@@ -116,52 +118,84 @@ void SubtractTagged(List B, int stencilBits) {
 constexpr GLfloat kWallOffset[2] = {-1.0f / 64, -4.0f};  // B back faces: pushes and the walls' colour
 constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A back faces, as tests
 
+// The off-screen depth and stencil buffer for the second and later layers,
+// kept from frame to frame (module state): made again when the viewport's
+// size changes or when the current context does not know it.
 struct LayerBuffer {
-    GLuint fbo = 0, colour = 0, depthStencil = 0;
-    GLint frameDraw = 0, frameRead = 0;
-    bool ok = false;
+    GLuint fbo = 0, depthStencil = 0;
+    GLsizei w = 0, h = 0;
 };
 
-LayerBuffer OpenLayerBuffer(const GLint vp[4]) {
-    LayerBuffer r;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &r.frameDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &r.frameRead);
+struct RobustState {
+    LayerBuffer layer;
+};
+RobustState g_robust;
+
+bool Ours(const LayerBuffer& r) {
+    if (!r.fbo || !glIsFramebuffer(r.fbo)) return false;
+    GLint bound = 0, name = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &name);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return static_cast<GLuint>(name) == r.depthStencil;
+}
+
+// The frame's depth and stencil buffers must have the layer buffer's format
+// for the stencil copy between them.
+bool FrameIsDepth24Stencil8(GLint frameDraw) {
+    GLint bound = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    const GLenum depthName = frameDraw ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+    const GLenum stencilName = frameDraw ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return depth == 24 && stencil == 8;
+}
+
+// The layer buffer for a viewport, or none (fbo 0) when it cannot be made.
+// Leaves the framebuffer bindings as they were.
+LayerBuffer LayerBufferFor(const GLint vp[4]) {
+    LayerBuffer& r = g_robust.layer;
     const GLsizei w = vp[0] + vp[2], h = vp[1] + vp[3];
-    glGenFramebuffers(1, &r.fbo);
-    // The colour is a texture, drawn into the frame under the stencil test
-    // (a pixel copy does not honour it everywhere).
-    GLint boundTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    glGenTextures(1, &r.colour);
-    glBindTexture(GL_TEXTURE_2D, r.colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    const bool ours = Ours(r);
+    if (ours && r.w == w && r.h == h) return r;
+    if (ours) {
+        glDeleteRenderbuffers(1, &r.depthStencil);
+        glDeleteFramebuffers(1, &r.fbo);
+    }
+    r = {};
+    if (w <= 0 || h <= 0) return r;
+    GLint boundFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFbo);
     glGenRenderbuffers(1, &r.depthStencil);
     glBindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &r.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    r.ok = w > 0 && h > 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
+    if (!complete) {
+        glDeleteRenderbuffers(1, &r.depthStencil);
+        glDeleteFramebuffers(1, &r.fbo);
+        r = {};
+        return r;
+    }
+    r.w = w;
+    r.h = h;
     return r;
 }
 
-void CloseLayerBuffer(const LayerBuffer& r) {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(r.frameDraw));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(r.frameRead));
-    glDeleteTextures(1, &r.colour);
-    glDeleteRenderbuffers(1, &r.depthStencil);
-    glDeleteFramebuffers(1, &r.fbo);
-}
-
-// Covers the viewport at the far depth; with texture coordinates from
-// (s0, t0) to (s1, t1).
-void FarQuad(GLfloat s0 = 0, GLfloat t0 = 0, GLfloat s1 = 1, GLfloat t1 = 1) {
+// Covers the viewport at the far depth.
+void FarQuad() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -170,13 +204,9 @@ void FarQuad(GLfloat s0 = 0, GLfloat t0 = 0, GLfloat s1 = 1, GLfloat t1 = 1) {
     glLoadIdentity();
     glDisable(GL_CULL_FACE);
     glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
     glVertex3f(-1, -1, 1);
-    glTexCoord2f(s1, t0);
     glVertex3f(1, -1, 1);
-    glTexCoord2f(s1, t1);
     glVertex3f(1, 1, 1);
-    glTexCoord2f(s0, t1);
     glVertex3f(-1, 1, 1);
     glEnd();
     glEnable(GL_CULL_FACE);
@@ -202,10 +232,12 @@ struct Tags {
 // One kept solid's layer, in the bound layer buffer: in depth the first point
 // of the solid outside every B (the far depth where there is none), and its
 // colour there. `moved` says which B moved the surface.
-void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved) {
+void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved,
+                  bool clearDepth) {
+    Stage(2);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
     Tags tags;
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -214,6 +246,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     glDepthFunc(GL_LESS);
     Draw(a);
 
+    Stage(3);
     glEnable(GL_DEPTH_CLAMP);
     glEnable(GL_STENCIL_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -250,6 +283,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     }
 
     // Keep the surface only where the solid's back face still lies behind it.
+    Stage(4);
     const GLint inside = tags.Next();
     glCullFace(GL_FRONT);
     glDepthMask(GL_FALSE);
@@ -264,31 +298,49 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     glStencilFunc(GL_NOTEQUAL, inside, 0xFF);
     FarQuad();
 
-    // Colour: the solid's front faces and the inner walls at the layer's depth.
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_CLAMP);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_EQUAL);
-    glCullFace(GL_BACK);
-    Draw(a);
+}
+
+// Draws the faces that may hold a resolved layer's depth: the kept solid's
+// front faces (when `withA`) and the back faces of the B numbered in `chunk`.
+// The stencil function `func` compares with the face's number: 1 for the kept
+// solid, 2, 3, ... for the B in the chunk's order.
+void DrawLayerFaces(ORVANEPROCEDURE a, List B, const std::vector<size_t>& chunk, bool withA, GLenum func) {
+    if (withA) {
+        glStencilFunc(func, 1, 0xFF);
+        glCullFace(GL_BACK);
+        Draw(a);
+    }
     glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(kWallOffset[0], kWallOffset[1]);
-    for (size_t k = 0; k < B.size(); ++k)
-        if (moved[k]) Draw(B[k]);
+    for (size_t j = 0; j < chunk.size(); ++j) {
+        glStencilFunc(func, static_cast<GLint>(2 + j), 0xFF);
+        Draw(B[chunk[j]]);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// Stages 2 to 5 of the robust path for A and B; C is already drawn. False,
-// with nothing drawn, when the layer buffer cannot be made.
+// Stages 2 to 6 of the robust path, for A and B. The first layer is made in
+// the frame's own buffers (their depth is clear at the call) and coloured
+// there. The others are made in the layer buffer; there each pixel's stencil
+// is set to the number of the face that holds the layer's depth, the numbers
+// are copied into the frame's stencil, and those faces are drawn into the
+// frame where their number is, depth-tested against what is there: the
+// nearest layer wins, with the depth and colour its own faces give.
+// False, with nothing drawn, when there are several kept solids and the
+// layer buffer cannot be made.
 bool ResolveRobust(List A, List B) {
-    GLint vp[4];
+    GLint vp[4], frameDraw = 0, frameRead = 0;
     glGetIntegerv(GL_VIEWPORT, vp);
-    const LayerBuffer buf = OpenLayerBuffer(vp);
-    if (!buf.ok) {
-        CloseLayerBuffer(buf);
-        return false;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frameDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &frameRead);
+    LayerBuffer buf;
+    if (A.size() > 1) {
+        if (!FrameIsDepth24Stencil8(frameDraw)) return false;
+        buf = LayerBufferFor(vp);
+        if (!buf.fbo) return false;
     }
     GLfloat offsetFactor = 0, offsetUnits = 0, clearDepth = 1;
     GLint clearStencil = 0;
@@ -303,62 +355,61 @@ bool ResolveRobust(List A, List B) {
     std::vector<GLuint> queries(B.size());
     std::vector<char> moved(B.size());
     if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
-    Tags frameTags;  // marks in the frame's stencil where a layer won
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(buf.frameDraw));
-    glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     TWOSIDEON();
-    for (ORVANEPROCEDURE a : A) {
-        glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
-        ResolveLayer(a, B, queries, moved);
+    for (size_t i = 0; i < A.size(); ++i) {
+        if (i > 0) glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+        ResolveLayer(A[i], B, queries, moved, i > 0);
+        // The B that moved the surface, in chunks of as many as the stencil can number.
+        std::vector<std::vector<size_t>> chunks(1);
+        for (size_t k = 0; k < B.size(); ++k) {
+            if (!moved[k]) continue;
+            if (chunks.back().size() == 254) chunks.emplace_back();
+            chunks.back().push_back(k);
+        }
 
-        // Where the layer is nearer than the frame, take its depth and mark...
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(buf.frameDraw));
-        const GLint won = frameTags.Next();
-        glPushAttrib(GL_ENABLE_BIT);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_FOG);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_ALWAYS, won, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        // Texturing, blending, alpha test and fog would alter copied pixels.
-        glWindowPos2i(vp[0], vp[1]);
-        glCopyPixels(vp[0], vp[1], vp[2], vp[3], GL_DEPTH);
-        // ...and take its colour there.
-        glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, buf.colour);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glMatrixMode(GL_TEXTURE);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glStencilFunc(GL_EQUAL, won, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        const GLfloat w = static_cast<GLfloat>(vp[0] + vp[2]), h = static_cast<GLfloat>(vp[1] + vp[3]);
-        FarQuad(vp[0] / w, vp[1] / h, 1, 1);
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopAttrib();
-        glPopAttrib();
+        Stage(5);
+        if (i == 0) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_EQUAL);
+            for (size_t c = 0; c < chunks.size(); ++c) DrawLayerFaces(A[0], B, chunks[c], c == 0, GL_ALWAYS);
+            continue;
+        }
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            // Number the faces at the layer's depth...
+            glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glEnable(GL_STENCIL_TEST);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_EQUAL);
+            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            // ...copy the numbers into the frame...
+            Stage(6);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+            glBlitFramebuffer(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3], vp[0], vp[1], vp[0] + vp[2],
+                              vp[1] + vp[3], GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            // ...and draw each face where its number is, nearest first.
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_EQUAL);
+            glDisable(GL_STENCIL_TEST);
+        }
     }
     TWOSIDEOFF();
     if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
-    CloseLayerBuffer(buf);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
     glPopAttrib();
 
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     if (!B.empty()) glStencilFunc(GL_NOTEQUAL, 0, 1);  // as the other paths leave it
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glCullFace(GL_BACK);
@@ -427,24 +478,33 @@ void DEBUGCSGOFF() { ENABLEDEBUGCSG = false; }
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C, CsgPath path) {
     // Stage 0: set-up.
+    Stage(0);
     glPushMatrix();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LESS);
 
+    GLint stencilBits = 0;
+    if (path != CsgPath::Exact) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    // The robust path resolves A and B first, in layers of their own, and
+    // draws C over them, depth-tested, as stage 1. Without an 8-bit stencil
+    // buffer or the off-screen buffer it falls back to the fast path.
+    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B);
+
     // Stage 1: C in colour, the only colour that shows through a cut that
     // passes right through A.
+    Stage(1);
+    if (robust) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
     DrawAll(C);
     if (ENABLEDEBUGCSG) DebugAll(B);
 
-    GLint stencilBits = 0;
-    if (path != CsgPath::Exact) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    // Stages 2 to 5 for A and B in layers of their own; C, drawn in stage 1,
-    // is already in the buffers. Without an 8-bit stencil buffer or the
-    // off-screen buffer it falls back to the fast path.
-    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B);
     if (!robust) {
         // Stage 2: the nearest front face of A and C, depth only.
+        Stage(2);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         TWOSIDEON();
         DrawAll(A);
@@ -453,6 +513,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 
         // Stage 3: three passes over B resolve up to three solids chained along a
         // ray whatever their order in the list.
+        Stage(3);
         if (stencilBits > 0 && !B.empty()) {
             SubtractTagged(B, stencilBits);
         } else {
@@ -461,6 +522,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
         }
 
         // Stage 4: clip to A's back faces, then return to C's front faces.
+        Stage(4);
         for (ORVANEPROCEDURE a : A) CLIP(a);
         for (ORVANEPROCEDURE c : C) UNCLIP(c);
     }
@@ -470,6 +532,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
     }
 
     // Stage 5: colour where a surface lies exactly at the resolved depth.
+    Stage(5);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_EQUAL);
     glCullFace(GL_BACK);
@@ -488,6 +551,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
     glDepthFunc(GL_LESS);
     if (ENABLEDEBUGCSG) DebugAll(B);
     glPopMatrix();
+    Stage(7);
 }
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,

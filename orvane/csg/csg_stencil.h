@@ -51,6 +51,12 @@ extern bool ENABLEROBUSTCSG;
 // The three ways COMPILECSG can resolve the expression, for the span form.
 enum class CsgPath : uint8_t { Exact, Fast, Robust };
 
+// Profiling: when set, COMPILECSG calls it with a stage number as each stage
+// begins (0 set-up, 1 C in colour, 2 depth of the kept solids, 3 subtraction,
+// 4 clipping, 5 colour, 6 merging a robust layer into the frame) and with 7
+// at the end. The robust path goes through stages 2 to 6 once per kept solid.
+extern void (*CSGSTAGEHOOK)(int32_t STAGE);
+
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;
 
 // Each list is given by its first element and the index of its last element (-1 when empty).

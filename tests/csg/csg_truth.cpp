@@ -182,6 +182,10 @@ struct EyeSolid {
 struct Span {
     double front = std::numeric_limits<double>::infinity(), back = -std::numeric_limits<double>::infinity();
     double frontSlope = 0, backSlope = 0;  // window depth change per pixel of the face hit
+    // The ray meets the surface more than twice at distinct points: where
+    // CONOTRONCO's strip runs past a full turn it overlaps itself, and there
+    // the solid's own faces disagree on where it begins or ends.
+    bool ragged = false;
     bool Hit() const { return front < back; }
 };
 
@@ -236,6 +240,7 @@ EyeSolid ToEye(const Mesh& m, const View& v, int w, int h) {
 Span Cast(const EyeSolid& s, Vec3 dir, double wx, double wy, int w, int h) {
     Span sp;
     if (wx < s.x0 || wx > s.x1 || wy < s.y0 || wy > s.y1) return sp;
+    double secondFront = std::numeric_limits<double>::infinity(), secondBack = -secondFront;
     for (const Tri& t : s.tris) {
         const Vec3 pv = Cross(dir, t.e2);
         const double det = Dot(t.e1, pv);
@@ -250,11 +255,20 @@ Span Cast(const EyeSolid& s, Vec3 dir, double wx, double wy, int w, int h) {
         const double d = Dot(t.e2, qv) * inv;
         if (d <= 0) continue;
         if (Dot(t.n, dir) < 0) {
-            if (d < sp.front) sp.front = d, sp.frontSlope = Slope(t.n, t.a, dir, w, h);
+            if (d < sp.front) {
+                if (sp.front - d > kSnap) secondFront = sp.front;
+                sp.front = d, sp.frontSlope = Slope(t.n, t.a, dir, w, h);
+            } else if (d - sp.front > kSnap) {
+                secondFront = std::min(secondFront, d);
+            }
         } else if (d > sp.back) {
+            if (d - sp.back > kSnap) secondBack = sp.back;
             sp.back = d, sp.backSlope = Slope(t.n, t.a, dir, w, h);
+        } else if (sp.back - d > kSnap) {
+            secondBack = std::max(secondBack, d);
         }
     }
+    sp.ragged = secondFront < std::numeric_limits<double>::infinity() || secondBack > -std::numeric_limits<double>::infinity();
     // From inside the solid the ray only leaves it.
     if (s.eyeInside && sp.back > 0 && !(sp.front < sp.back)) sp.front = 0;
     return sp;
@@ -357,13 +371,18 @@ Outcome Evaluate(const EyeScene& sc, double wx, double wy, int w, int h, bool ti
     for (const auto& s : sc.A) a.push_back(Cast(s, dir, wx, wy, w, h));
     for (const auto& s : sc.B) b.push_back(Cast(s, dir, wx, wy, w, h));
     for (const auto& s : sc.C) c.push_back(Cast(s, dir, wx, wy, w, h));
+    bool ragged = false;
+    for (const auto* l : {&a, &b})
+        for (const Span& sp : *l) ragged = ragged || (sp.Hit() && sp.ragged);
     using Hit = std::pair<double, double>;
-    if (tieTolerance)
-        return Resolve(a, b, c, [](const Hit& p, const Hit& q) {
-            return std::abs(WindowDepthAt(p.first) - WindowDepthAt(q.first)) <
-                   kTie + std::max(p.second, q.second) / 16;
-        });
-    return Resolve(a, b, c, [](const Hit& p, const Hit& q) { return q.first - p.first < kSnap; });
+    Outcome o = tieTolerance ? Resolve(a, b, c,
+                                       [](const Hit& p, const Hit& q) {
+                                           return std::abs(WindowDepthAt(p.first) - WindowDepthAt(q.first)) <
+                                                  kTie + std::max(p.second, q.second) / 16;
+                                       })
+                             : Resolve(a, b, c, [](const Hit& p, const Hit& q) { return q.first - p.first < kSnap; });
+    o.tie = o.tie || ragged;
+    return o;
 }
 
 double DepthOf(const Outcome& o) { return o.list == List::None ? 1.0 : WindowDepthAt(o.s); }
