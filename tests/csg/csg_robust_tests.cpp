@@ -50,17 +50,14 @@ TEST(CsgRobust, ClassicCasesAgreeWithTrueCsg) {
         const ShapeProcs p = BindShapes(c.scene);
         const TruthScene ts = Capture(c.scene);
         const std::array<int, 3> wrong = CheckAgainstTruth(gl, c.name, p, ts, c.view);
-        // Each case is one where the older paths go wrong, except the
-        // side-touching cut, which they already get right.
-        if (c.name.find("touching a side") == std::string::npos) {
-            EXPECT_GT(wrong[0], 100) << c.name;
+        if (c.olderPathsWrong) {
+            EXPECT_GT(wrong[0], 100) << c.name << ": the exact path should go wrong here";
         }
-        // The case shows what it is about: the reference sees inner walls of
-        // cuts, except where the cut only touches from outside.
-        const Truth t = TrueCsg(kW, kH, ts, c.view);
-        int walls = 0;
-        for (const TruthPixel& px : t.px) walls += px.wall && !px.flagged;
-        if (c.name.find("touching") == std::string::npos && c.name.find("window") == std::string::npos) {
+        // The case shows what it is about: the reference sees inner walls of cuts.
+        if (c.walls) {
+            const Truth t = TrueCsg(kW, kH, ts, c.view);
+            int walls = 0;
+            for (const TruthPixel& px : t.px) walls += px.wall && !px.flagged;
             EXPECT_GT(walls, 30) << c.name;
         }
     }

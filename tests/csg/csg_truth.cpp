@@ -546,9 +546,9 @@ std::vector<TruthCase> TruthCases() {
     std::vector<TruthCase> cases;
     const Shape block = BoxShape(-2, -2, -2, 2, 2, 0);  // top face at z = 0
     const Shape ground = BoxShape(-5, -5, -3.5, 5, 5, -3);
-    auto add = [&](std::string name, ShapeScene s, View v) {
+    auto add = [&](std::string name, ShapeScene s, View v, bool walls = true, bool olderPathsWrong = true) {
         PaintDistinct(s);
-        cases.push_back({std::move(name), std::move(s), v});
+        cases.push_back({std::move(name), std::move(s), v, walls, olderPathsWrong});
     };
     // Views: rotZ turns the scene about its z axis, rotX = -90 + elevation.
     add("through hole: cylinder minus a thinner one of the same height",
@@ -558,9 +558,9 @@ std::vector<TruthCase> TruthCases() {
     add("notch flush with a side", {{block}, {BoxShape(1, -0.5, -1, 2, 0.5, 0)}, {ground}},
         View{8, -55, 0, 0, 0, -60});
     add("cut touching the top from outside: unchanged", {{block}, {BoxShape(-1, -1, 0, 1, 1, 1)}, {ground}},
-        View{8, -55, 0, 0, 0, 30});
+        View{8, -55, 0, 0, 0, 30}, false);
     add("cut touching a side from outside: unchanged", {{block}, {BoxShape(2, -1, -1.5, 3, 1, -0.5)}, {ground}},
-        View{8, -60, 0, 0, 0, 60});
+        View{8, -60, 0, 0, 0, 60}, false, false);
     add("two overlapping cuts with coplanar faces",
         {{block}, {BoxShape(-1.5, -1, -1, 0.5, 1, 0), BoxShape(-0.5, -1, -1.5, 1.5, 1, 0)}, {ground}},
         View{8, -50, 0, 0, 0, 25});
@@ -568,11 +568,14 @@ std::vector<TruthCase> TruthCases() {
     add("eye inside a cut, turned", {{block}, {BoxShape(-0.6, -0.6, -1, 0.6, 0.6, 1)}, {ground}},
         View{0.8, -25, 0, 0, 0, 40});
     add("near plane through a cut", {{block}, {BoxShape(-0.3, -0.3, -1, 0.3, 0.3, 1)}, {ground}}, View{1.05, 0, 0});
+    add("cut reaching beyond the far plane",
+        {{BoxShape(-20, -20, -2, 20, 20, 0)}, {BoxShape(-6, -6, -12, 6, 6, 0.5)}, {BoxShape(-50, -50, -3.5, 50, 50, -3)}},
+        View{96, -12, 0, 0, 0, 20}, false);
     add("kept solid behind a window in another",
         {{BoxShape(-3, -0.25, 0, 3, 0.25, 3), BoxShape(-1, 2, 0, 1, 4, 4)},
          {BoxShape(-0.75, -1, 1, 0.75, 1, 2)},
          {BoxShape(-6, -6, -0.5, 6, 6, 0)}},
-        View{10, -80, 0, 0, -1.5, 0});
+        View{10, -80, 0, 0, -1.5, 0}, false);
     {
         ShapeScene s{{BoxShape(-2, -2, -6, 2, 2, 0)}, {}, {}};
         const double half[5] = {1.0, 0.85, 0.7, 0.55, 0.4};

@@ -93,6 +93,8 @@ struct TruthCase {
     std::string name;
     ShapeScene scene;
     View view;
+    bool walls = true;        // inner walls of cuts are in view
+    bool olderPathsWrong = true;  // the exact and fast paths get it wrong
 };
 std::vector<TruthCase> TruthCases();
 ShapeScene GridScene(uint32_t seed);
