@@ -252,9 +252,16 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     glEnable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_GREATER);
     std::fill(moved.begin(), moved.end(), 0);
-    // A chain of n convex B along a ray needs at most n passes that move.
-    for (size_t pass = 0; pass <= B.size(); ++pass) {
-        for (size_t k = 0; k < B.size(); ++k) {
+    // Steps go round the list until every B has been applied since the last
+    // step that moved a pixel (its own step cannot move them again): that is
+    // the fixed point, whatever the order. Steps are issued in batches, each
+    // as long as what is still owed, and a batch's occlusion queries are read
+    // at its end. A chain of n convex B along a ray needs at most n rounds.
+    const size_t n = B.size();
+    size_t next = 0, quiet = 0, batch = n, done = 0;
+    while (batch > 0 && done < n * (n + 1)) {
+        for (size_t i = 0; i < batch; ++i) {
+            const size_t k = (next + i) % n;
             const GLint tag = tags.Next();
             // Front faces behind the surface: the surface is not inside this B.
             glCullFace(GL_BACK);
@@ -269,17 +276,20 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             glPolygonOffset(kWallOffset[0], kWallOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[k]);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[i]);
             Draw(B[k]);
             glEndQuery(GL_SAMPLES_PASSED);
         }
-        bool any = false;
-        for (size_t k = 0; k < B.size(); ++k) {
+        size_t lastMover = batch;
+        for (size_t i = 0; i < batch; ++i) {
             GLuint samples = 0;
-            glGetQueryObjectuiv(queries[k], GL_QUERY_RESULT, &samples);
-            if (samples > 0) moved[k] = 1, any = true;
+            glGetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
+            if (samples > 0) moved[(next + i) % n] = 1, lastMover = i;
         }
-        if (!any) break;
+        quiet = lastMover == batch ? quiet + batch : batch - 1 - lastMover;
+        next = (next + batch) % n;
+        done += batch;
+        batch = quiet + 1 >= n ? 0 : n - 1 - quiet;
     }
 
     // Keep the surface only where the solid's back face still lies behind it.
