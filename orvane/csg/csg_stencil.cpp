@@ -353,12 +353,13 @@ bool ResolveRobust(List A, List B) {
         if (!buf.fbo) return false;
     }
     GLfloat offsetFactor = 0, offsetUnits = 0, clearDepth = 1;
-    GLint clearStencil = 0;
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offsetFactor);
     glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offsetUnits);
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
-    glPushAttrib(GL_ENABLE_BIT);  // polygon offset and depth clamp among them
+    // The enables (polygon offset and depth clamp among them) and the whole
+    // stencil state come back as they were; with B not empty the stencil
+    // settings are then those the other paths leave.
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
     glClearDepth(1.0);
     glClearStencil(0);
 
@@ -417,15 +418,16 @@ bool ResolveRobust(List A, List B) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
     glPopAttrib();
 
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    if (!B.empty()) glStencilFunc(GL_NOTEQUAL, 0, 1);  // as the other paths leave it
+    if (!B.empty()) {
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_NOTEQUAL, 0, 1);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glCullFace(GL_BACK);
     glPolygonOffset(offsetFactor, offsetUnits);
     glClearDepth(clearDepth);
-    glClearStencil(clearStencil);
     return true;
 }
 
@@ -557,6 +559,7 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
         DrawAll(B);
         TWOSIDEOFF();
     }
+    glCullFace(GL_FRONT);  // the robust path leaves what the walls' drawing leaves
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     if (ENABLEDEBUGCSG) DebugAll(B);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "csg_cases.h"
 #include "csg_truth.h"
 #include "demo/castle.h"
 #include "gl_context.h"
@@ -127,6 +128,25 @@ TEST(CsgRobust, SwitchAndSpanChoiceAgree) {
                         RenderShapes(gl, p, c.view, fast ? CsgPath::Fast : CsgPath::Exact).rgba);
         }
     ENABLEFASTCSG = wasFast;
+}
+
+// The frame's stencil carries the robust path's marks: whatever it holds at
+// entry, the buffers come out the same, lit or not, through either form.
+TEST(CsgRobust, StencilAtEntryDoesNotMatter) {
+    test::HeadlessGL gl(kW, kH);
+    for (const EdgeCase& c : EdgeCases()) {
+        for (bool lit : {false, true}) {
+            RenderOptions o;
+            o.robust = true;
+            o.lit = lit;
+            const Image want = RenderScene(gl, c.scene, c.view, o);
+            o.scrambleStencil = true;
+            o.stencilSeed = 9;
+            o.pointerForm = true;
+            const Image got = RenderScene(gl, c.scene, c.view, o);
+            EXPECT_TRUE(got.rgba == want.rgba && got.depth == want.depth) << c.name << (lit ? ", lit" : "");
+        }
+    }
 }
 
 }  // namespace

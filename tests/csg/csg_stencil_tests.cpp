@@ -523,7 +523,7 @@ TEST(CsgProcedures, DebugDrawingIsUnlitLinesAndLeavesLightingOn) {
 
 // The state on return, for lists empty and not, with and without debug
 // drawing, from entry states that differ in what the renderer must reset;
-// the same for the exact and the fast path.
+// the same for the exact, fast and robust paths.
 struct ReturnCase {
     const char* name;
     bool emptyB, emptyC, debug, lightingAtEntry, twoSideAtEntry;
@@ -541,10 +541,11 @@ TEST(CsgStencil, StateOnReturn) {
     };
     test::HeadlessGL gl(64, 48);
     const bool wasFast = ENABLEFASTCSG;
-    for (bool fast : {false, true})
+    for (int path = 0; path < 3; ++path)
     for (const ReturnCase& rc : cases) {
-        SCOPED_TRACE(std::string(rc.name) + (fast ? ", fast path" : ", exact path"));
-        ENABLEFASTCSG = fast;
+        SCOPED_TRACE(std::string(rc.name) + (path == 0 ? ", exact path" : path == 1 ? ", fast path" : ", robust path"));
+        ENABLEFASTCSG = path == 1;
+        ENABLEROBUSTCSG = path == 2;
         Scene s = SmallScene(!rc.emptyC);
         if (rc.emptyB) s.B.clear();
         const Procs p = BindScene(s);
@@ -624,8 +625,24 @@ TEST(CsgStencil, StateOnReturn) {
         EXPECT_EQ(width, rc.debug ? 2.0f : 1.0f);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), rc.debug || rc.lightingAtEntry);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // Nothing else the robust path uses stays changed.
+        GLint binding = -1, clearStencil = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &binding);
+        EXPECT_EQ(binding, 0);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &binding);
+        EXPECT_EQ(binding, 0);
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_CLAMP));
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+        EXPECT_EQ(clearStencil, 0);
+        GLfloat offset[2] = {-1, -1};
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offset[0]);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offset[1]);
+        EXPECT_EQ(offset[0], 0.0f);
+        EXPECT_EQ(offset[1], 0.0f);
     }
     ENABLEFASTCSG = wasFast;
+    ENABLEROBUSTCSG = false;
 }
 
 }  // namespace
@@ -642,8 +659,11 @@ TEST(CsgStencil, InnerWallsOfACutAreLitFromInside) {
     Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.7, 0.6, 1.0})}, {Slab(-4)}};
     PaintDistinct(s);
     const View v{9, 15, 20};
+    for (bool robust : {false, true}) {
+    SCOPED_TRACE(robust ? "robust path" : "exact path");
     RenderOptions o;
     o.lit = true;
+    o.robust = robust;
     const Image img = RenderScene(gl, s, v, o);
     ExpectMatchesReference(s, v, img, "lit cut, depth only", false);
 
@@ -667,6 +687,7 @@ TEST(CsgStencil, InnerWallsOfACutAreLitFromInside) {
     std::printf("  inner wall pixels %d, darkest %d; A front mean %d; ambient alone %d\n", walls, darkest,
                 frontSum / fronts, ambientOnly);
     EXPECT_GT(darkest, ambientOnly + 30);
+    }
 }
 
 }  // namespace
