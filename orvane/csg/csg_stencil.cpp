@@ -257,11 +257,16 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     // the fixed point, whatever the order. Steps are issued in batches, each
     // as long as what is still owed, and a batch's occlusion queries are read
     // at its end. A chain of n convex B along a ray needs at most n rounds.
+    // A B whose front faces nowhere lie behind the surface and whose back
+    // faces push nothing has no back face behind it anywhere; the surface only
+    // ever moves away, so that B can be left out of the layer from then on.
     const size_t n = B.size();
+    std::vector<char> out(n, 0);
     size_t next = 0, quiet = 0, batch = n, done = 0;
     while (batch > 0 && done < n * (n + 1)) {
         for (size_t i = 0; i < batch; ++i) {
             const size_t k = (next + i) % n;
+            if (out[k]) continue;
             const GLint tag = tags.Next();
             // Front faces behind the surface: the surface is not inside this B.
             glCullFace(GL_BACK);
@@ -269,22 +274,28 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glStencilFunc(GL_ALWAYS, tag, 0xFF);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i]);
             Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
             // Elsewhere its back faces behind the surface push it there.
             glCullFace(GL_FRONT);
             glDepthMask(GL_TRUE);
             glPolygonOffset(kWallOffset[0], kWallOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[i]);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i + 1]);
             Draw(B[k]);
             glEndQuery(GL_SAMPLES_PASSED);
         }
         size_t lastMover = batch;
         for (size_t i = 0; i < batch; ++i) {
-            GLuint samples = 0;
-            glGetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
-            if (samples > 0) moved[(next + i) % n] = 1, lastMover = i;
+            const size_t k = (next + i) % n;
+            if (out[k]) continue;
+            GLuint behind = 0, pushed = 0;
+            glGetQueryObjectuiv(queries[2 * i], GL_QUERY_RESULT, &behind);
+            glGetQueryObjectuiv(queries[2 * i + 1], GL_QUERY_RESULT, &pushed);
+            if (pushed > 0) moved[k] = 1, lastMover = i;
+            if (behind == 0 && pushed == 0) out[k] = 1;
         }
         quiet = lastMover == batch ? quiet + batch : batch - 1 - lastMover;
         next = (next + batch) % n;
@@ -363,7 +374,7 @@ bool ResolveRobust(List A, List B) {
     glClearDepth(1.0);
     glClearStencil(0);
 
-    std::vector<GLuint> queries(B.size());
+    std::vector<GLuint> queries(2 * B.size());
     std::vector<char> moved(B.size());
     if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
     glEnable(GL_CULL_FACE);
