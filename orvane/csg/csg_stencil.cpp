@@ -142,9 +142,12 @@ bool Ours(const LayerBuffer& r) {
     return static_cast<GLuint>(name) == r.depthStencil;
 }
 
-// The frame's depth and stencil buffers must have the layer buffer's format
-// for the stencil copy between them.
+// The frame's depth and stencil buffers must have the layer buffer's format,
+// and the frame one sample per pixel, for the stencil copy between them.
 bool FrameIsDepth24Stencil8(GLint frameDraw) {
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0) return false;
     GLint bound = 0, depth = 0, stencil = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));

@@ -29,23 +29,32 @@ extern bool ENABLEFASTCSG;
 //    reaching beyond the far plane;
 //  - every A is resolved on its own, so one seen through a cut in another shows;
 //  - any number of B chained along a ray, in any list order.
-// Method: each A gets a layer in an off-screen depth and stencil buffer (a
-// framebuffer object of the viewport's size, made and freed in the call): its
-// front faces, then passes over B, each B pushing the surface to its back
-// face where its back face lies behind the surface and its front face does
-// not, until an occlusion query says a whole pass moved nothing; where the
-// surface has left the A its layer is emptied. A depth-tested copy merges the
-// layers into the frame's depth buffer. Coplanar faces are told apart by
-// polygon offsets of a few depth steps, so faces closer than that (in window
-// depth) count as coplanar; the inner walls of cuts are left that much
-// nearer than their true depth.
+// Method: each A gets a layer: its front faces, then steps over B, each B
+// pushing the surface to its back face where its back face lies behind the
+// surface and its front face does not (so the eye or the near plane inside a
+// B needs no front face; depth clamping keeps back faces beyond the far
+// plane). Steps go round the list until every B has been applied since the
+// last step that moved a pixel, as occlusion queries tell (read once per
+// batch of steps, which waits for the GPU). Where the surface has left the A
+// the layer is emptied. The first layer is made in the frame's buffers; the
+// others in an off-screen depth and stencil buffer (a framebuffer object of
+// the viewport's size, kept from call to call and made again for a new size
+// or context), from which the number of the face holding each pixel's depth
+// goes to the frame's stencil, and those faces are drawn into the frame,
+// depth-tested, so the nearest layer wins. C is drawn last, depth-tested.
+// Coplanar faces are settled by polygon offsets of a few depth steps plus a
+// small fraction of a face's depth slope: faces closer than that count as
+// coplanar, and the inner walls of cuts are left that much nearer than their
+// true depth. The frame's stencil buffer is overwritten.
 // Limits: every A and B must be closed and convex (a non-convex B, or one
 // procedure drawing several overlapping pieces, gives wrong pixels as on the
-// other paths); the eye inside an A sees no cap; each frame costs about
-// (passes + 1) x 2 calls of every B per A, where passes is 1 when no pixel
-// needs a second pass; the occlusion query waits for the GPU after each pass.
+// other paths); the eye inside an A sees no cap. Cost: about two calls of
+// every B per step, one round of steps per A plus what chains need, and
+// for each A after the first a stencil copy and one more call of the A and of
+// every B that moved its surface.
 // It needs GL 3.0 (framebuffer objects, depth clamping, occlusion queries) and
-// an 8-bit stencil buffer; without them it falls back to the fast path.
+// a 24-bit depth and 8-bit stencil buffer without multisampling; without them
+// it falls back to the fast path.
 extern bool ENABLEROBUSTCSG;
 
 // The three ways COMPILECSG can resolve the expression, for the span form.
