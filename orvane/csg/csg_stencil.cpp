@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "orvane/geometry/view.h"
@@ -91,6 +92,139 @@ void SubtractTagged(List B, int stencilBits) {
     TWOSIDEOFF();
 }
 
+
+// ---- bounds ----------------------------------------------------------------
+
+// A window rectangle, [x0, x1) x [y0, y1).
+struct Rect {
+    GLint x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The viewport and projection times model-view, read once per call: the
+// procedures leave the matrix as they found it.
+struct Camera {
+    GLint vp[4] = {0, 0, 0, 0};
+    double pm[16] = {};
+};
+
+Camera CurrentCamera() {
+    Camera c;
+    double p[16], m[16];
+    glGetIntegerv(GL_VIEWPORT, c.vp);
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double v = 0;
+            for (int k = 0; k < 4; ++k) v += p[k * 4 + row] * m[col * 4 + k];
+            c.pm[col * 4 + row] = v;
+        }
+    return c;
+}
+
+// The window rectangle a solid inside the box can touch, with a pixel of
+// margin: empty when the box lies wholly outside one plane of the view
+// volume, the whole viewport when it reaches in front of the near plane.
+Rect ScreenRect(const CsgSolid& s, const Camera& c) {
+    int outside[6] = {};
+    bool nearCut = false;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < 8; ++i) {
+        const double v[3] = {i & 1 ? s.hi[0] : s.lo[0], i & 2 ? s.hi[1] : s.lo[1], i & 4 ? s.hi[2] : s.lo[2]};
+        double q[4];
+        for (int row = 0; row < 4; ++row)
+            q[row] = c.pm[row] * v[0] + c.pm[4 + row] * v[1] + c.pm[8 + row] * v[2] + c.pm[12 + row];
+        const double w = q[3];
+        outside[0] += q[0] < -w, outside[1] += q[0] > w;
+        outside[2] += q[1] < -w, outside[3] += q[1] > w;
+        outside[4] += q[2] < -w, outside[5] += q[2] > w;
+        if (q[2] < -w || w <= 0) {
+            nearCut = true;
+            continue;
+        }
+        x0 = std::min(x0, q[0] / w), x1 = std::max(x1, q[0] / w);
+        y0 = std::min(y0, q[1] / w), y1 = std::max(y1, q[1] / w);
+    }
+    for (int n : outside)
+        if (n == 8) return {};
+    const Rect whole{c.vp[0], c.vp[1], c.vp[0] + c.vp[2], c.vp[1] + c.vp[3]};
+    if (nearCut) return whole;
+    Rect r;
+    r.x0 = std::max(whole.x0, static_cast<GLint>(std::floor(c.vp[0] + (x0 + 1) / 2 * c.vp[2])) - 1);
+    r.x1 = std::min(whole.x1, static_cast<GLint>(std::ceil(c.vp[0] + (x1 + 1) / 2 * c.vp[2])) + 1);
+    r.y0 = std::max(whole.y0, static_cast<GLint>(std::floor(c.vp[1] + (y0 + 1) / 2 * c.vp[3])) - 1);
+    r.y1 = std::min(whole.y1, static_cast<GLint>(std::ceil(c.vp[1] + (y1 + 1) / 2 * c.vp[3])) + 1);
+    return r;
+}
+
+// Stage 3 on the bounds-aware fast path: the exact path's steps, each cut to
+// its solid's rectangle (the stencil clear and both calls), a step whose
+// rectangle is empty skipped with its calls, the push skipped on the GPU when
+// no front face passed (conditional rendering), and no further pass once a
+// whole pass pushed no pixel. The colour and depth it leaves are the exact
+// path's, bit for bit, as long as every box holds its solid.
+void SubtractBounded(List B, std::span<const CsgSolid> bounds) {
+    const Camera cam = CurrentCamera();
+    std::vector<Rect> rects;
+    for (const CsgSolid& s : bounds) rects.push_back(ScreenRect(s, cam));
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    std::vector<GLuint> queries(2 * B.size());
+    if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    TWOSIDEON();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t k = 0; k < B.size(); ++k) {
+            const Rect& r = rects[k];
+            if (r.Empty()) continue;
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LESS);
+            glCullFace(GL_BACK);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glStencilFunc(GL_ALWAYS, 0, 0);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * k]);
+            Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_NOTEQUAL, 0, 1);
+            glDepthFunc(GL_GREATER);
+            glBeginConditionalRender(queries[2 * k], GL_QUERY_WAIT);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * k + 1]);
+            Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
+            glEndConditionalRender();
+        }
+        bool moved = false;
+        for (size_t k = 0; k < B.size() && !moved; ++k) {
+            if (rects[k].Empty()) continue;
+            GLuint samples = 0;
+            glGetQueryObjectuiv(queries[2 * k + 1], GL_QUERY_RESULT, &samples);
+            moved = samples > 0;
+        }
+        if (!moved) break;
+    }
+    if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissorOn) glDisable(GL_SCISSOR_TEST);
+    // The state the exact steps leave.
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_NOTEQUAL, 0, 1);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    TWOSIDEOFF();
+}
 
 // ---- the robust path ---------------------------------------------------
 //
@@ -501,8 +635,9 @@ void DRAWDEBUGCSG(ORVANEPROCEDURE A) {
 void DEBUGCSGON() { ENABLEDEBUGCSG = true; }
 void DEBUGCSGOFF() { ENABLEDEBUGCSG = false; }
 
-void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
-                std::span<const ORVANEPROCEDURE> C, CsgPath path) {
+namespace {
+
+void Compile(List A, List B, List C, CsgPath path, std::span<const CsgSolid> boundsB) {
     // Stage 0: set-up.
     Stage(0);
     glPushMatrix();
@@ -540,7 +675,9 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
         // Stage 3: three passes over B resolve up to three solids chained along a
         // ray whatever their order in the list.
         Stage(3);
-        if (stencilBits > 0 && !B.empty()) {
+        if (path == CsgPath::Fast && !boundsB.empty()) {
+            SubtractBounded(B, boundsB);
+        } else if (stencilBits > 0 && !B.empty()) {
             SubtractTagged(B, stencilBits);
         } else {
             for (int pass = 0; pass < 3; ++pass)
@@ -579,6 +716,25 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
     if (ENABLEDEBUGCSG) DebugAll(B);
     glPopMatrix();
     Stage(7);
+}
+
+std::vector<ORVANEPROCEDURE> Procedures(std::span<const CsgSolid> l) {
+    std::vector<ORVANEPROCEDURE> out;
+    for (const CsgSolid& s : l) out.push_back(s.draw);
+    return out;
+}
+
+}  // namespace
+
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C, CsgPath path) {
+    Compile(A, B, C, path, {});
+}
+
+void COMPILECSG(std::span<const CsgSolid> A, std::span<const CsgSolid> B, std::span<const CsgSolid> C,
+                CsgPath path) {
+    const std::vector<ORVANEPROCEDURE> a = Procedures(A), b = Procedures(B), c = Procedures(C);
+    Compile(a, b, c, path, B);
 }
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,

@@ -71,12 +71,30 @@ constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_
 // Each list is given by its first element and the index of its last element (-1 when empty).
 void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* B, int32_t lastB,
                 const ORVANEPROCEDURE* C, int32_t lastC);
+// A procedure with a box, in the procedure's object space (the model-view at
+// the COMPILECSG call), that holds everything it draws. A box smaller than
+// its solid is the caller's error: parts of the solid outside it may be left
+// uncut.
+struct CsgSolid {
+    ORVANEPROCEDURE draw = nullptr;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+};
+
 // Takes the path the switches above choose.
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C);
 // Takes the path given, whatever the switches say.
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C, CsgPath path);
+// With bounds. On the fast path each subtraction step is cut to its B's
+// window rectangle (projected each call, a pixel of margin; a box reaching in
+// front of the near plane takes the whole viewport), a step whose rectangle
+// is empty is skipped with its calls, a step whose front faces pass nowhere
+// does no push, and a pass over B that moves no pixel ends the passes: the
+// same colour and depth as the exact path. The exact path ignores the boxes;
+// so, for now, does the robust path.
+void COMPILECSG(std::span<const CsgSolid> A, std::span<const CsgSolid> B, std::span<const CsgSolid> C,
+                CsgPath path);
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);
 void CLIP(ORVANEPROCEDURE OBJECTS);
 void UNCLIP(ORVANEPROCEDURE OBJECTS);
