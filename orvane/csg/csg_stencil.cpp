@@ -356,9 +356,11 @@ void FarQuad() {
 // Stencil tags: every use marks with a value of its own, so marks of earlier
 // uses never match; the buffer is cleared when the 8 bits run out.
 struct Tags {
+    Rect area;  // where the layer works: the clear covers all of it
     GLint last = 0;
     GLint Next() {
         if (last == 255) {
+            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
             glClear(GL_STENCIL_BUFFER_BIT);
             last = 0;
         }
@@ -366,16 +368,25 @@ struct Tags {
     }
 };
 
+void ScissorTo(const Rect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
 // One kept solid's layer, in the bound layer buffer: in depth the first point
 // of the solid outside every B (the far depth where there is none), and its
 // colour there. `moved` says which B moved the surface.
+// All of it is cut to `area` (the scissor test is on), each step to its B's
+// rectangle within that.
 void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved,
-                  bool clearDepth) {
+                  bool clearDepth, const Rect& area, const std::vector<Rect>& bRects) {
     Stage(2);
+    ScissorTo(area);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_TRUE);
     glClear(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
-    Tags tags;
+    Tags tags{area};
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_DEPTH_CLAMP);
@@ -399,12 +410,14 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     // ever moves away, so that B can be left out of the layer from then on.
     const size_t n = B.size();
     std::vector<char> out(n, 0);
+    for (size_t k = 0; k < n; ++k) out[k] = Intersect(bRects[k], area).Empty();
     size_t next = 0, quiet = 0, batch = n, done = 0;
     while (batch > 0 && done < n * (n + 1)) {
         for (size_t i = 0; i < batch; ++i) {
             const size_t k = (next + i) % n;
             if (out[k]) continue;
             const GLint tag = tags.Next();
+            ScissorTo(Intersect(bRects[k], area));
             // Front faces behind the surface: the surface is not inside this B.
             glCullFace(GL_BACK);
             glDepthMask(GL_FALSE);
@@ -442,6 +455,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
 
     // Keep the surface only where the solid's back face still lies behind it.
     Stage(4);
+    ScissorTo(area);
     const GLint inside = tags.Next();
     glCullFace(GL_FRONT);
     glDepthMask(GL_FALSE);
@@ -489,7 +503,7 @@ void DrawLayerFaces(ORVANEPROCEDURE a, List B, const std::vector<size_t>& chunk,
 // nearest layer wins, with the depth and colour its own faces give.
 // False, with nothing drawn, when there are several kept solids and the
 // layer buffer cannot be made.
-bool ResolveRobust(List A, List B) {
+bool ResolveRobust(List A, List B, std::span<const CsgSolid> boundsA, std::span<const CsgSolid> boundsB) {
     GLint vp[4], frameDraw = 0, frameRead = 0;
     glGetIntegerv(GL_VIEWPORT, vp);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frameDraw);
@@ -507,8 +521,15 @@ bool ResolveRobust(List A, List B) {
     // The enables (polygon offset and depth clamp among them) and the whole
     // stencil state come back as they were; with B not empty the stencil
     // settings are then those the other paths leave.
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
     glClearDepth(1.0);
+    // Where each solid can be: its box's rectangle, or the whole viewport.
+    const Camera cam = CurrentCamera();
+    const Rect whole{vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]};
+    std::vector<Rect> aRects(A.size(), whole), bRects(B.size(), whole);
+    for (size_t i = 0; i < boundsA.size() && i < A.size(); ++i) aRects[i] = ScreenRect(boundsA[i], cam);
+    for (size_t k = 0; k < boundsB.size() && k < B.size(); ++k) bRects[k] = ScreenRect(boundsB[k], cam);
+    glEnable(GL_SCISSOR_TEST);
     glClearStencil(0);
 
     std::vector<GLuint> queries(2 * B.size());
@@ -517,9 +538,12 @@ bool ResolveRobust(List A, List B) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     TWOSIDEON();
+    bool inFrame = true;  // the first layer in view is made in the frame
     for (size_t i = 0; i < A.size(); ++i) {
-        if (i > 0) glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
-        ResolveLayer(A[i], B, queries, moved, i > 0);
+        const Rect& area = aRects[i];
+        if (area.Empty()) continue;
+        if (!inFrame) glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+        ResolveLayer(A[i], B, queries, moved, !inFrame, area, bRects);
         // The B that moved the surface, in chunks of as many as the stencil can number.
         std::vector<std::vector<size_t>> chunks(1);
         for (size_t k = 0; k < B.size(); ++k) {
@@ -529,11 +553,13 @@ bool ResolveRobust(List A, List B) {
         }
 
         Stage(5);
-        if (i == 0) {
+        ScissorTo(area);
+        if (inFrame) {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_EQUAL);
-            for (size_t c = 0; c < chunks.size(); ++c) DrawLayerFaces(A[0], B, chunks[c], c == 0, GL_ALWAYS);
+            for (size_t c = 0; c < chunks.size(); ++c) DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            inFrame = false;
             continue;
         }
         for (size_t c = 0; c < chunks.size(); ++c) {
@@ -549,8 +575,8 @@ bool ResolveRobust(List A, List B) {
             // ...copy the numbers into the frame...
             Stage(6);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
-            glBlitFramebuffer(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3], vp[0], vp[1], vp[0] + vp[2],
-                              vp[1] + vp[3], GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+                              GL_STENCIL_BUFFER_BIT, GL_NEAREST);
             // ...and draw each face where its number is, nearest first.
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -637,7 +663,8 @@ void DEBUGCSGOFF() { ENABLEDEBUGCSG = false; }
 
 namespace {
 
-void Compile(List A, List B, List C, CsgPath path, std::span<const CsgSolid> boundsB) {
+void Compile(List A, List B, List C, CsgPath path, std::span<const CsgSolid> boundsA,
+             std::span<const CsgSolid> boundsB) {
     // Stage 0: set-up.
     Stage(0);
     glPushMatrix();
@@ -650,7 +677,7 @@ void Compile(List A, List B, List C, CsgPath path, std::span<const CsgSolid> bou
     // The robust path resolves A and B first, in layers of their own, and
     // draws C over them, depth-tested, as stage 1. Without an 8-bit stencil
     // buffer or the off-screen buffer it falls back to the fast path.
-    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B);
+    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B, boundsA, boundsB);
 
     // Stage 1: C in colour, the only colour that shows through a cut that
     // passes right through A.
@@ -728,13 +755,13 @@ std::vector<ORVANEPROCEDURE> Procedures(std::span<const CsgSolid> l) {
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C, CsgPath path) {
-    Compile(A, B, C, path, {});
+    Compile(A, B, C, path, {}, {});
 }
 
 void COMPILECSG(std::span<const CsgSolid> A, std::span<const CsgSolid> B, std::span<const CsgSolid> C,
                 CsgPath path) {
     const std::vector<ORVANEPROCEDURE> a = Procedures(A), b = Procedures(B), c = Procedures(C);
-    Compile(a, b, c, path, B);
+    Compile(a, b, c, path, A, B);
 }
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,

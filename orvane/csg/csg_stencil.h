@@ -91,8 +91,11 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 // front of the near plane takes the whole viewport), a step whose rectangle
 // is empty is skipped with its calls, a step whose front faces pass nowhere
 // does no push, and a pass over B that moves no pixel ends the passes: the
-// same colour and depth as the exact path. The exact path ignores the boxes;
-// so, for now, does the robust path.
+// same colour and depth as the exact path. On the robust path each kept
+// solid's layer is cut to its box's rectangle (a layer out of view is
+// skipped) and each step to its B's rectangle within that, a B whose
+// rectangle misses the layer's making no calls there: the same colour and
+// depth as the robust path without boxes. The exact path ignores the boxes.
 void COMPILECSG(std::span<const CsgSolid> A, std::span<const CsgSolid> B, std::span<const CsgSolid> C,
                 CsgPath path);
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);

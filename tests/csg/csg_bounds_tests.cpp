@@ -180,4 +180,31 @@ TEST(CsgBounds, CastleGivesTheExactImage) {
     glDisable(GL_COLOR_MATERIAL);
 }
 
+// The robust path with boxes gives its own result without them, over its
+// reference scenes (the classic cases, grid scenes) and the castle, and the
+// fast path with boxes gives the exact path's there too.
+TEST(CsgBounds, RobustPathWithBoxesGivesItsOwnImage) {
+    test::HeadlessGL gl(kW, kH);
+    auto check = [&](const ShapeProcs& p, const View& v, const std::string& what) {
+        const BoundedProcs b = WithBounds(p);
+        EXPECT_EQ(Differences(RenderShapes(gl, p, v, CsgPath::Robust), RenderBounded(gl, b, v, CsgPath::Robust)), 0)
+            << what << ", robust";
+        EXPECT_EQ(Differences(RenderShapes(gl, p, v, CsgPath::Exact), RenderBounded(gl, b, v, CsgPath::Fast)), 0)
+            << what << ", fast";
+    };
+    for (const TruthCase& c : TruthCases()) check(BindShapes(c.scene), c.view, c.name);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const ShapeScene s = GridScene(seed);
+        check(BindShapes(s), View{14, -55, 0, 0, 0, 30.0 * seed}, "grid seed " + std::to_string(seed));
+    }
+    using namespace csgdemo;
+    const ShapeProcs castle{{MUROENST, TORREEST, TORRETETTO},
+                            {MUROINT1, MUROINT2, TORREINT, MERLI1, MERLI2, MERLI3, MERLI4, MERLI5, MERLI6, MERLI7,
+                             MERLI1_, MERLI2_, MERLI3_, MERLI4_, MERLI5_, MERLI6_, MERLI7_, FINESTRE1, FINESTRE2,
+                             FINESTRE3, FINESTRE1_, FINESTRE3_, TORREFINESTRE1, TORREFINESTRE2, INGRESSO},
+                            {TERRENO}};
+    for (const View& v : {View{40, 25, 0, 0, -3}, View{30, 35, 135, 0, -4}, View{14, 10, 250, 0, -5}})
+        check(castle, v, "castle turned " + std::to_string(int(v.rotY)));
+}
+
 }  // namespace

@@ -610,7 +610,9 @@ ShapeScene GridScene(uint32_t seed) {
     return s;
 }
 
-Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& v, CsgPath path, Entry entry) {
+namespace {
+
+void BeginShapesFrame(const View& v) {
     OPENGL_INIT(100, 0, 0, 0, 0);
     SETGLREFRACTIVE();
     SETGLFILL();
@@ -625,13 +627,9 @@ Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& 
     glRotatef(static_cast<float>(v.rotX), 1, 0, 0);
     glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
     glRotatef(static_cast<float>(v.rotZ), 0, 0, 1);
-    if (entry == Entry::Path)
-        COMPILECSG(p.A, p.B, p.C, path);
-    else if (entry == Entry::SwitchesSpan)
-        COMPILECSG(p.A, p.B, p.C);
-    else
-        COMPILECSG(p.A.data(), static_cast<int32_t>(p.A.size()) - 1, p.B.data(), static_cast<int32_t>(p.B.size()) - 1,
-                   p.C.data(), static_cast<int32_t>(p.C.size()) - 1);
+}
+
+Image EndShapesFrame(const test::HeadlessGL& gl) {
     glFinish();
     Image img;
     img.w = gl.width();
@@ -639,6 +637,47 @@ Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& 
     img.rgba = gl.ReadRGBA();
     img.depth = gl.ReadDepth();
     return img;
+}
+
+}  // namespace
+
+BoundedProcs WithBounds(const ShapeProcs& p) {
+    auto bound = [](const std::vector<ORVANEPROCEDURE>& l) {
+        std::vector<CsgSolid> out;
+        for (ORVANEPROCEDURE proc : l) {
+            CsgSolid s;
+            s.draw = proc;
+            for (int i = 0; i < 3; ++i) s.lo[i] = 1e30f, s.hi[i] = -1e30f;
+            for (const auto& poly : CaptureMesh(proc).polys)
+                for (const Vec3& v : poly) {
+                    const double c[3] = {v.x, v.y, v.z};
+                    for (int i = 0; i < 3; ++i)
+                        s.lo[i] = std::min(s.lo[i], static_cast<float>(c[i] - 1e-3)),
+                        s.hi[i] = std::max(s.hi[i], static_cast<float>(c[i] + 1e-3));
+                }
+            out.push_back(s);
+        }
+        return out;
+    };
+    return {bound(p.A), bound(p.B), bound(p.C)};
+}
+
+Image RenderBounded(const test::HeadlessGL& gl, const BoundedProcs& p, const View& v, CsgPath path) {
+    BeginShapesFrame(v);
+    COMPILECSG(p.A, p.B, p.C, path);
+    return EndShapesFrame(gl);
+}
+
+Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& v, CsgPath path, Entry entry) {
+    BeginShapesFrame(v);
+    if (entry == Entry::Path)
+        COMPILECSG(p.A, p.B, p.C, path);
+    else if (entry == Entry::SwitchesSpan)
+        COMPILECSG(p.A, p.B, p.C);
+    else
+        COMPILECSG(p.A.data(), static_cast<int32_t>(p.A.size()) - 1, p.B.data(), static_cast<int32_t>(p.B.size()) - 1,
+                   p.C.data(), static_cast<int32_t>(p.C.size()) - 1);
+    return EndShapesFrame(gl);
 }
 
 }  // namespace orvane::csgtest

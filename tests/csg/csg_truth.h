@@ -107,4 +107,13 @@ enum class Entry : uint8_t { Path, SwitchesSpan, SwitchesPointer };
 Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& v, CsgPath path,
                    Entry entry = Entry::Path);
 
+// The same procedures with boxes around what they draw (from their captured
+// polygons, a thousandth larger for the capture's rounding), and a frame
+// drawn through the bounds-aware entry point.
+struct BoundedProcs {
+    std::vector<CsgSolid> A, B, C;
+};
+BoundedProcs WithBounds(const ShapeProcs& p);
+Image RenderBounded(const test::HeadlessGL& gl, const BoundedProcs& p, const View& v, CsgPath path);
+
 }  // namespace orvane::csgtest
