@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,82 @@ void PlainCastleFrame() {
     glDisable(GL_CULL_FACE);
 }
 
+// ---- bounds ----------------------------------------------------------------
+
+// The box around what a procedure draws, from its polygons in feedback mode
+// (model-view the identity), a thousandth larger for the capture's rounding.
+CsgSolid BoundsOf(ORVANEPROCEDURE p) {
+    constexpr double kHalf = 64;
+    constexpr int kSize = 4096;
+    glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
+    glViewport(0, 0, kSize, kSize);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-kHalf, kHalf, -kHalf, kHalf, -kHalf, kHalf);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    std::vector<GLfloat> buf(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    p();
+    const GLint n = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    CsgSolid s;
+    s.draw = p;
+    for (int i = 0; i < 3; ++i) s.lo[i] = 1e30f, s.hi[i] = -1e30f;
+    for (GLint i = 0; i < n;) {
+        const GLint token = static_cast<GLint>(buf[i]);
+        if (token != GL_POLYGON_TOKEN) {  // only polygons here; anything else: no box
+            for (int k = 0; k < 3; ++k) s.lo[k] = -kHalf, s.hi[k] = kHalf;
+            return s;
+        }
+        const int count = static_cast<int>(buf[i + 1]);
+        for (int v = 0; v < count; ++v) {
+            const GLfloat* q = &buf[i + 2 + 3 * v];
+            const double w[3] = {(q[0] / kSize * 2 - 1) * kHalf, (q[1] / kSize * 2 - 1) * kHalf,
+                                 -kHalf * (2.0 * q[2] - 1)};
+            for (int k = 0; k < 3; ++k)
+                s.lo[k] = std::min(s.lo[k], static_cast<float>(w[k] - 1e-3)),
+                s.hi[k] = std::max(s.hi[k], static_cast<float>(w[k] + 1e-3));
+        }
+        i += 2 + 3 * count;
+    }
+    return s;
+}
+
+std::vector<CsgSolid> BoundsOf(std::span<const ORVANEPROCEDURE> l) {
+    std::vector<CsgSolid> out;
+    for (ORVANEPROCEDURE p : l) out.push_back(BoundsOf(p));
+    return out;
+}
+
+struct BoundedLists {
+    std::vector<CsgSolid> A, B, C;
+};
+
+// The demo's frame set-up (as the plain frame makes it) and COMPILECSG with boxes.
+void BoundedCastleFrame(const BoundedLists& l, CsgPath path) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    OPENGL_I2D(0.0, 0.0, 0.0, 0.0);
+    OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
+    glTranslatef(0, 0, -40);
+    glRotatef(25, 1, 0, 0);
+    glTranslatef(0, -3, 0);
+    SETGLMOUSEMOVE(GL_M0, 2);
+    PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, -2.0f, 10.0f, 1.0f, 0.1f);
+    TEXTUREON();
+    glDisable(GL_COLOR_MATERIAL);
+    COMPILECSG(l.A, l.B, l.C, path);
+}
+
 void UsePath(CsgPath path) {
     ENABLEFASTCSG = path == CsgPath::Fast;
     ENABLEROBUSTCSG = path == CsgPath::Robust;
@@ -207,7 +284,7 @@ std::vector<ORVANEPROCEDURE> CutProcs(std::integer_sequence<int, K...>) {
     return {&Cut<K>...};
 }
 
-void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
+void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts, const std::vector<CsgSolid>& boundedCuts) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
@@ -224,6 +301,11 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
         for (auto p : cuts) p();
         Ground();
         glDisable(GL_CULL_FACE);
+        return;
+    }
+    if (mode >= 4) {
+        static const CsgSolid wall = BoundsOf(Wall), ground = BoundsOf(Ground);
+        COMPILECSG(std::span(&wall, 1), boundedCuts, std::span(&ground, 1), mode == 4 ? CsgPath::Fast : CsgPath::Robust);
         return;
     }
     UsePath(mode == 1 ? CsgPath::Exact : mode == 2 ? CsgPath::Fast : CsgPath::Robust);
@@ -262,38 +344,45 @@ int main(int argc, char** argv) {
                 sysconf(_SC_NPROCESSORS_ONLN));
 
     std::printf("castle frame, %d frames each, interleaved:\n", rounds);
-    const CsgPath paths[] = {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust};
-    const char* const pathNames[] = {"CSG exact path", "CSG fast path", "CSG robust path"};
+    const BoundedLists castle{BoundsOf(kA), BoundsOf(kB), BoundsOf(kC)};
+    const std::vector<std::function<void()>> frames = {
+        [] { CsgCastleFrame(CsgPath::Exact); },  [] { CsgCastleFrame(CsgPath::Fast); },
+        [&] { BoundedCastleFrame(castle, CsgPath::Fast); }, [] { CsgCastleFrame(CsgPath::Robust); },
+        [&] { BoundedCastleFrame(castle, CsgPath::Robust); }};
+    const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
     for (float yrot : {0.0f, 60.0f}) {
         XROT = 0;
         YROT = yrot;
         DEPTH = 0;
-        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(CsgPath::Exact); },
-                                        [] { CsgCastleFrame(CsgPath::Fast); }, [] { CsgCastleFrame(CsgPath::Robust); }},
-                                       rounds);
+        std::vector<std::function<void()>> timed{PlainCastleFrame};
+        timed.insert(timed.end(), frames.begin(), frames.end());
+        const auto s = TimeInterleaved(timed, rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
-        for (int i = 0; i < 3; ++i) Print(pathNames[i], s[i + 1], s[0]);
-        std::printf("  robust / fast: %.2f (wall), %.2f (CPU)\n", s[3].wall.median / s[2].wall.median,
-                    s[3].cpu.median / s[2].cpu.median);
+        for (int i = 0; i < 5; ++i) Print(pathNames[i], s[i + 1], s[0]);
+        std::printf("  robust / fast: %.2f (wall), %.2f (CPU); fast with bounds / fast: %.2f\n",
+                    s[4].wall.median / s[2].wall.median, s[4].cpu.median / s[2].cpu.median,
+                    s[3].wall.median / s[2].wall.median);
         PrintStageHeader();
-        for (int i = 0; i < 3; ++i)
-            PrintStages(pathNames[i], StageCosts([&] { CsgCastleFrame(paths[i]); }, std::max(3, rounds / 3)));
+        for (int i = 0; i < 5; ++i) PrintStages(pathNames[i], StageCosts(frames[i], std::max(3, rounds / 3)));
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
     const auto all = CutProcs(std::make_integer_sequence<int, 400>{});
-    std::printf("  %5s %10s %10s %10s %10s %10s %10s %10s   (median wall ms; per cut)\n", "N", "plain", "exact", "fast",
-                "robust", "exact/N", "fast/N", "robust/N");
+    std::printf("  median wall ms; per cut below\n  %5s %9s %9s %9s %9s %9s %9s\n", "N", "plain", "exact", "fast",
+                "fast+box", "robust", "rob+box");
     for (int n : {25, 100, 400}) {
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
-        const auto s = TimeInterleaved({[&] { GrowthFrame(0, cuts); }, [&] { GrowthFrame(1, cuts); },
-                                        [&] { GrowthFrame(2, cuts); }, [&] { GrowthFrame(3, cuts); }},
-                                       growthRounds);
-        std::printf("  %5d %10.2f %10.2f %10.2f %10.2f %10.3f %10.3f %10.3f\n", n, s[0].wall.median, s[1].wall.median,
-                    s[2].wall.median, s[3].wall.median, s[1].wall.median / n, s[2].wall.median / n,
-                    s[3].wall.median / n);
+        const std::vector<CsgSolid> boxes = BoundsOf(cuts);
+        std::vector<std::function<void()>> timed;
+        for (int mode : {0, 1, 2, 4, 3, 5}) timed.push_back([&, mode] { GrowthFrame(mode, cuts, boxes); });
+        const auto s = TimeInterleaved(timed, growthRounds);
+        std::printf("  %5d", n);
+        for (const Timing& t : s) std::printf(" %9.2f", t.wall.median);
+        std::printf("\n  %5s %9s", "", "");
+        for (size_t i = 1; i < s.size(); ++i) std::printf(" %9.3f", s[i].wall.median / n);
+        std::printf("\n");
     }
     UsePath(CsgPath::Fast);
     csgdemo::DEMOSHUTDOWN();

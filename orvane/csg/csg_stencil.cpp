@@ -158,16 +158,20 @@ Rect ScreenRect(const CsgSolid& s, const Camera& c) {
     return r;
 }
 
-// Stage 3 on the bounds-aware fast path: the exact path's steps, each cut to
-// its solid's rectangle (the stencil clear and both calls), a step whose
-// rectangle is empty skipped with its calls, the push skipped on the GPU when
-// no front face passed (conditional rendering), and no further pass once a
-// whole pass pushed no pixel. The colour and depth it leaves are the exact
-// path's, bit for bit, as long as every box holds its solid.
-void SubtractBounded(List B, std::span<const CsgSolid> bounds) {
+// Stage 3 on the bounds-aware fast path: the fast path's tagged steps, each
+// cut to its solid's rectangle, a step whose rectangle is empty skipped with
+// its calls, and no further pass once a whole pass pushed no pixel (the next
+// would push none either). The colour and depth it leaves are the fast
+// path's, so the exact path's for convex B, as long as every box holds its
+// solid. Dropping the push of a step whose front faces passed nowhere, by
+// conditional rendering on the stamp's occlusion query, cost more than it
+// saved here (Mesa llvmpipe waits for each query), so every step pushes.
+void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) {
     const Camera cam = CurrentCamera();
     std::vector<Rect> rects;
     for (const CsgSolid& s : bounds) rects.push_back(ScreenRect(s, cam));
+    const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
+    const uint32_t tags = 1u << tagBits;
     GLint scissor[4];
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
@@ -178,31 +182,33 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds) {
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_STENCIL_TEST);
-    glEnable(GL_SCISSOR_TEST);
+    uint32_t tag = 0;
     for (int pass = 0; pass < 3; ++pass) {
         for (size_t k = 0; k < B.size(); ++k) {
             const Rect& r = rects[k];
             if (r.Empty()) continue;
+            if (tag == 0) {
+                glDisable(GL_SCISSOR_TEST);
+                glClear(GL_STENCIL_BUFFER_BIT);
+            }
+            glEnable(GL_SCISSOR_TEST);
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            glClear(GL_STENCIL_BUFFER_BIT);
+            const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
+            tag = (tag + 1) % tags;
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_LESS);
             glCullFace(GL_BACK);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-            glStencilFunc(GL_ALWAYS, 0, 0);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * k]);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, stamp, ~0u);
             Draw(B[k]);
-            glEndQuery(GL_SAMPLES_PASSED);
             glCullFace(GL_FRONT);
             glDepthMask(GL_TRUE);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            glStencilFunc(GL_NOTEQUAL, 0, 1);
+            glStencilFunc(GL_EQUAL, stamp, ~0u);
             glDepthFunc(GL_GREATER);
-            glBeginConditionalRender(queries[2 * k], GL_QUERY_WAIT);
             glBeginQuery(GL_SAMPLES_PASSED, queries[2 * k + 1]);
             Draw(B[k]);
             glEndQuery(GL_SAMPLES_PASSED);
-            glEndConditionalRender();
         }
         bool moved = false;
         for (size_t k = 0; k < B.size() && !moved; ++k) {
@@ -215,7 +221,10 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds) {
     }
     if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-    if (!scissorOn) glDisable(GL_SCISSOR_TEST);
+    if (scissorOn)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
     // The state the exact steps leave.
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilFunc(GL_NOTEQUAL, 0, 1);
@@ -702,8 +711,8 @@ void Compile(List A, List B, List C, CsgPath path, std::span<const CsgSolid> bou
         // Stage 3: three passes over B resolve up to three solids chained along a
         // ray whatever their order in the list.
         Stage(3);
-        if (path == CsgPath::Fast && !boundsB.empty()) {
-            SubtractBounded(B, boundsB);
+        if (path == CsgPath::Fast && !boundsB.empty() && stencilBits > 0) {
+            SubtractBounded(B, boundsB, stencilBits);
         } else if (stencilBits > 0 && !B.empty()) {
             SubtractTagged(B, stencilBits);
         } else {

@@ -89,9 +89,9 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 // With bounds. On the fast path each subtraction step is cut to its B's
 // window rectangle (projected each call, a pixel of margin; a box reaching in
 // front of the near plane takes the whole viewport), a step whose rectangle
-// is empty is skipped with its calls, a step whose front faces pass nowhere
-// does no push, and a pass over B that moves no pixel ends the passes: the
-// same colour and depth as the exact path. On the robust path each kept
+// is empty is skipped with its calls, and a pass over B that moves no pixel
+// (occlusion queries on the pushes) ends the passes: the same colour and depth
+// as the fast path (so as the exact path, for convex B). On the robust path each kept
 // solid's layer is cut to its box's rectangle (a layer out of view is
 // skipped) and each step to its B's rectangle within that, a B whose
 // rectangle misses the layer's making no calls there: the same colour and
