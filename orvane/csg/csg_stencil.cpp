@@ -462,21 +462,25 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
         batch = quiet + 1 >= n ? 0 : n - 1 - quiet;
     }
 
-    // Keep the surface only where the solid's back face still lies behind it.
+    // Drop the surface where it has left the solid: where a back face of the
+    // solid lies in front of it. (Where the solid sends no back face at all,
+    // an open solid such as a cone without its base, the surface stays, as on
+    // the other paths.)
     Stage(4);
     ScissorTo(area);
-    const GLint inside = tags.Next();
+    const GLint left = tags.Next();
     glCullFace(GL_FRONT);
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, inside, 0xFF);
+    glStencilFunc(GL_ALWAYS, left, 0xFF);
     Draw(a);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilFunc(GL_NOTEQUAL, inside, 0xFF);
+    glStencilFunc(GL_EQUAL, left, 0xFF);
     FarQuad();
 
     glDisable(GL_STENCIL_TEST);

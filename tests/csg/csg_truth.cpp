@@ -271,6 +271,11 @@ Span Cast(const EyeSolid& s, Vec3 dir, double wx, double wy, int w, int h) {
     sp.ragged = secondFront < std::numeric_limits<double>::infinity() || secondBack > -std::numeric_limits<double>::infinity();
     // From inside the solid the ray only leaves it.
     if (s.eyeInside && sp.back > 0 && !(sp.front < sp.back)) sp.front = 0;
+    // An open solid (a cone without its base) that the ray enters and never
+    // leaves through a face of its own: kept from there on, as the renderer
+    // keeps a surface no back face of the solid lies in front of.
+    if (sp.front < std::numeric_limits<double>::infinity() && !(sp.back > sp.front))
+        sp.back = std::numeric_limits<double>::infinity(), sp.backSlope = 0;
     return sp;
 }
 
