@@ -35,8 +35,9 @@ extern bool ENABLEFASTCSG;
 // B needs no front face; depth clamping keeps back faces beyond the far
 // plane). Steps go round the list until every B has been applied since the
 // last step that moved a pixel, as occlusion queries tell (read once per
-// batch of steps, which waits for the GPU). Where the surface has left the A
-// the layer is emptied. The first layer is made in the frame's buffers; the
+// batch of steps, which waits for the GPU). Where a back face of the A lies
+// in front of the surface, the surface has left the A and the layer is
+// emptied there. The first layer is made in the frame's buffers; the
 // others in an off-screen depth and stencil buffer (a framebuffer object of
 // the viewport's size, kept from call to call and made again for a new size
 // or context), from which the number of the face holding each pixel's depth
@@ -48,7 +49,8 @@ extern bool ENABLEFASTCSG;
 // true depth. The frame's stencil buffer is overwritten.
 // Limits: every A and B must be closed and convex (a non-convex B, or one
 // procedure drawing several overlapping pieces, gives wrong pixels as on the
-// other paths); the eye inside an A sees no cap. Cost: about two calls of
+// other paths; an open A is kept wherever no back face of its own lies in
+// front of the surface); the eye inside an A sees no cap. Cost: about two calls of
 // every B per step, one round of steps per A plus what chains need, and
 // for each A after the first a stencil copy and one more call of the A and of
 // every B that moved its surface.
