@@ -158,12 +158,16 @@ Rect ScreenRect(const CsgSolid& s, const Camera& c) {
     return r;
 }
 
-// Stage 3 on the bounds-aware fast path: the fast path's tagged steps, each
-// cut to its solid's rectangle, a step whose rectangle is empty skipped with
-// its calls, and no further pass once a whole pass pushed no pixel (the next
-// would push none either). The colour and depth it leaves are the fast
-// path's, so the exact path's for convex B, as long as every box holds its
-// solid. Dropping the push of a step whose front faces passed nowhere, by
+// Stage 3 on the bounds-aware fast path: the fast path's tagged steps in the
+// same order (the list three times), each cut to its solid's rectangle, a
+// step whose rectangle is empty skipped with its calls, and the rest of the
+// schedule dropped once every B has been applied since the last step that
+// moved a pixel (a B cannot move what its own step just moved): from there on
+// no step would move anything. Occlusion queries on the pushes say which
+// steps moved; they are read once per batch of steps, each batch as long as
+// what is still owed. The colour and depth it leaves are the fast path's, so
+// the exact path's for convex B, as long as every box holds its solid.
+// Dropping the push of a step whose front faces passed nowhere, by
 // conditional rendering on the stamp's occlusion query, cost more than it
 // saved here (Mesa llvmpipe waits for each query), so every step pushes.
 void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) {
@@ -175,7 +179,7 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) 
     GLint scissor[4];
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-    std::vector<GLuint> queries(2 * B.size());
+    std::vector<GLuint> queries(B.size());
     if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
     TWOSIDEON();
     glEnable(GL_CULL_FACE);
@@ -183,8 +187,11 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     uint32_t tag = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (size_t k = 0; k < B.size(); ++k) {
+    const size_t n = B.size(), schedule = 3 * n;
+    size_t done = 0, quiet = 0, batch = std::min(n, schedule);
+    while (batch > 0) {
+        for (size_t i = 0; i < batch; ++i) {
+            const size_t k = (done + i) % n;
             const Rect& r = rects[k];
             if (r.Empty()) continue;
             if (tag == 0) {
@@ -206,18 +213,20 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) 
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_EQUAL, stamp, ~0u);
             glDepthFunc(GL_GREATER);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * k + 1]);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[i]);
             Draw(B[k]);
             glEndQuery(GL_SAMPLES_PASSED);
         }
-        bool moved = false;
-        for (size_t k = 0; k < B.size() && !moved; ++k) {
-            if (rects[k].Empty()) continue;
+        size_t lastMover = batch;
+        for (size_t i = 0; i < batch; ++i) {
+            if (rects[(done + i) % n].Empty()) continue;
             GLuint samples = 0;
-            glGetQueryObjectuiv(queries[2 * k + 1], GL_QUERY_RESULT, &samples);
-            moved = samples > 0;
+            glGetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
+            if (samples > 0) lastMover = i;
         }
-        if (!moved) break;
+        quiet = lastMover == batch ? quiet + batch : batch - 1 - lastMover;
+        done += batch;
+        batch = quiet + 1 >= n ? 0 : std::min(n - 1 - quiet, schedule - done);
     }
     if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);

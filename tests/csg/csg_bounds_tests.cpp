@@ -113,10 +113,11 @@ TEST(CsgBounds, CallsSkippedOnlyForBoxesOutOfView) {
     RenderScene(gl, s, v, {}, bounded);
     std::vector<int> perSlot(3);
     for (int c : calls) ++perSlot[c];
-    // The cut in view: 2 calls per step, one pass that moves and one that
-    // does not, and its walls; the kept box 3 calls.
+    // The cut in view: one step of 2 calls (it moves the surface; the other
+    // cut, out of view, moves nothing, so nothing is left that could move),
+    // and its walls; the kept box 3 calls.
     EXPECT_EQ(perSlot[0], 3);
-    EXPECT_EQ(perSlot[1], 2 * 2 + 1);
+    EXPECT_EQ(perSlot[1], 2 + 1);
     EXPECT_EQ(perSlot[2], 1) << "the cut out of view is drawn only for its walls";
     calls.clear();
     RenderOptions fast;
