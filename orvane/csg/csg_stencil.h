@@ -91,9 +91,10 @@ void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCED
 // With bounds. On the fast path each subtraction step is cut to its B's
 // window rectangle (projected each call, a pixel of margin; a box reaching in
 // front of the near plane takes the whole viewport), a step whose rectangle
-// is empty is skipped with its calls, and a pass over B that moves no pixel
-// (occlusion queries on the pushes) ends the passes: the same colour and depth
-// as the fast path (so as the exact path, for convex B). On the robust path each kept
+// is empty is skipped with its calls, and the three passes end early once
+// every B has been applied since the last step that moved a pixel (occlusion
+// queries on the pushes): the same colour and depth as the fast path (so as
+// the exact path, for convex B). On the robust path each kept
 // solid's layer is cut to its box's rectangle (a layer out of view is
 // skipped) and each step to its B's rectangle within that, a B whose
 // rectangle misses the layer's making no calls there: the same colour and
