@@ -247,8 +247,9 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) 
 // ---- the robust path ---------------------------------------------------
 //
 // Each kept solid gets a layer of its own: its nearest front face, pushed by
-// the cut-away solids until a whole pass over them moves no pixel (an
-// occlusion query per push), then dropped wherever it has left the solid.
+// the cut-away solids until every one has been applied since the last push
+// that moved a pixel (occlusion queries), then dropped where a back face of
+// the solid lies in front of it (it has left the solid).
 // The first layer is made in the frame's buffers; later ones in an
 // off-screen depth and stencil buffer, from which only face numbers travel
 // to the frame (see ResolveRobust), so every depth in the frame is one its
@@ -392,11 +393,12 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-// One kept solid's layer, in the bound layer buffer: in depth the first point
-// of the solid outside every B (the far depth where there is none), and its
-// colour there. `moved` says which B moved the surface.
-// All of it is cut to `area` (the scissor test is on), each step to its B's
-// rectangle within that.
+// One kept solid's layer, in the bound framebuffer's depth: the first point
+// of the solid outside every B (the far depth where there is none); `moved`
+// says which B moved the surface. The depth is cleared first unless
+// `clearDepth` is false (the frame's own, clear at the call). All of it is
+// cut to `area` (the scissor test is on), each step to its B's rectangle
+// within that.
 void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved,
                   bool clearDepth, const Rect& area, const std::vector<Rect>& bRects) {
     Stage(2);
