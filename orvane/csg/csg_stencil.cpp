@@ -284,14 +284,26 @@ struct RobustState {
 };
 RobustState g_robust;
 
+// Binds a framebuffer for a query and puts both bindings back when it ends.
+struct BindingsKept {
+    GLint draw = 0, read = 0;
+    BindingsKept() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    }
+    ~BindingsKept() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    }
+};
+
 bool Ours(const LayerBuffer& r) {
     if (!r.fbo || !glIsFramebuffer(r.fbo)) return false;
-    GLint bound = 0, name = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const BindingsKept kept;
+    GLint name = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                           &name);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     return static_cast<GLuint>(name) == r.depthStencil;
 }
 
@@ -301,15 +313,14 @@ bool FrameIsDepth24Stencil8(GLint frameDraw) {
     GLint sampleBuffers = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     if (sampleBuffers != 0) return false;
-    GLint bound = 0, depth = 0, stencil = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const BindingsKept kept;
+    GLint depth = 0, stencil = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
     const GLenum depthName = frameDraw ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
     const GLenum stencilName = frameDraw ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                           &stencil);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     return depth == 24 && stencil == 8;
 }
 
@@ -326,8 +337,7 @@ LayerBuffer LayerBufferFor(const GLint vp[4]) {
     }
     r = {};
     if (w <= 0 || h <= 0) return r;
-    GLint boundFbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFbo);
+    const BindingsKept kept;
     glGenRenderbuffers(1, &r.depthStencil);
     glBindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
@@ -338,7 +348,6 @@ LayerBuffer LayerBufferFor(const GLint vp[4]) {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
     if (!complete) {
         glDeleteRenderbuffers(1, &r.depthStencil);
         glDeleteFramebuffers(1, &r.fbo);
