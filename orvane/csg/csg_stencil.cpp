@@ -194,7 +194,7 @@ void SubtractBounded(List B, std::span<const CsgSolid> bounds, int stencilBits) 
             const size_t k = (done + i) % n;
             const Rect& r = rects[k];
             if (r.Empty()) continue;
-            if (tag == 0) {
+            if (tag == 0) {  // whole-window: a later step's rectangle may hold any old stamp
                 glDisable(GL_SCISSOR_TEST);
                 glClear(GL_STENCIL_BUFFER_BIT);
             }
