@@ -24,10 +24,11 @@ constexpr int kW = 240, kH = 180;
 constexpr CsgPath kPaths[] = {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust};
 
 // Renders the scene through all three paths and checks the robust one:
-// no wrong pixel the reference does not flag, and few flagged. Prints a row
-// of wrong pixels per path. Returns the wrong pixels per path.
+// no wrong pixel the reference does not flag, and fewer flagged than one
+// pixel in `flaggedShare`. Prints a row of wrong pixels per path and
+// returns them.
 std::array<int, 3> CheckAgainstTruth(const test::HeadlessGL& gl, const std::string& what, const ShapeProcs& p,
-                                     const TruthScene& truthScene, const View& v) {
+                                     const TruthScene& truthScene, const View& v, int flaggedShare = 12) {
     const Truth t = TrueCsg(gl.width(), gl.height(), truthScene, v);
     std::array<int, 3> wrong{};
     TruthComparison robust;
@@ -38,7 +39,7 @@ std::array<int, 3> CheckAgainstTruth(const test::HeadlessGL& gl, const std::stri
     }
     EXPECT_EQ(robust.wrong, 0) << what << ": " << robust.firstWrong;
     EXPECT_EQ(robust.uncapped, 0) << what << ": the near plane inside a kept solid";
-    EXPECT_LT(robust.flagged, robust.pixels / 12) << what;
+    EXPECT_LT(robust.flagged, robust.pixels / flaggedShare) << what;
     std::printf("  | %-58s | %6d | %6d | %6d | flagged %5d of %d\n", what.c_str(), wrong[0], wrong[1], wrong[2],
                 robust.flagged, robust.pixels);
     return wrong;
@@ -78,6 +79,23 @@ TEST(CsgRobust, GridScenesAgreeWithTrueCsg) {
     }
     // The grid makes shared faces common: the exact path goes wrong on them.
     EXPECT_GT(coplanarWrong, 1000);
+}
+
+// More steps in one layer than the stencil has tags (255): 140 cuts, the
+// first lying under the last, so a second round is needed.
+TEST(CsgRobust, MoreStepsThanTagsAgreeWithTrueCsg) {
+    test::HeadlessGL gl(kW, kH);
+    ShapeScene s{{BoxShape(-4, -4, -2, 4, 4, 0)}, {BoxShape(-0.75, -0.75, -1.5, 0.75, 0.75, -0.25)}, {}};
+    for (int i = 0; i < 138; ++i) {
+        const double x = -3.75 + 0.5 * (i % 14), y = -3.75 + 0.75 * (i / 14);
+        s.B.push_back(BoxShape(x, y, -0.5 - 0.25 * (i % 3), x + 0.25, y + 0.5, 0));
+    }
+    s.B.push_back(BoxShape(-0.5, -0.5, -0.5, 0.5, 0.5, 0.5));  // over the first, flush into it
+    PaintDistinct(s);
+    const ShapeProcs p = BindShapes(s);
+    const TruthScene ts = Capture(s);
+    for (const View& v : {View{9, -50, 0, 0, 0, 20}, View{8, -20, 0, 0, 0, 75}})
+        CheckAgainstTruth(gl, "140 cuts, turned " + std::to_string(int(v.rotZ)), p, ts, v, 5);  // many edges
 }
 
 // The demo's castle (its own procedures, lists and colours; untextured and

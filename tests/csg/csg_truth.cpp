@@ -105,7 +105,7 @@ Captured CaptureWithColour(ORVANEPROCEDURE p) {
 
 // ---- shapes and their procedures -----------------------------------------
 
-constexpr int kSlots = 96;
+constexpr int kSlots = 160;
 std::array<const Shape*, kSlots> g_shapes{};
 
 // The ring points CONOTRONCO sends at one end of the solid, in its order.
