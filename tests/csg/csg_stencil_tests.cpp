@@ -460,7 +460,8 @@ TEST(CsgProcedures, ClipDrawsBackFacesAndUnclipFrontFaces) {
             EXPECT_NEAR(DepthAt(gl, v, {0, 0, 0}), DepthAtZ(c.z), 1e-6);
             int x, y;
             PixelOf(gl.width(), gl.height(), v, {0, 0, 0}, x, y);
-            const uint8_t* px = &gl.ReadRGBA()[(static_cast<size_t>(y) * gl.width() + x) * 4];
+            const std::vector<uint8_t> rgba = gl.ReadRGBA();
+            const uint8_t* px = &rgba[(static_cast<size_t>(y) * gl.width() + x) * 4];
             if (colourWrites)
                 EXPECT_TRUE(std::equal(s.A[0].rgb, s.A[0].rgb + 3, px));
             else
