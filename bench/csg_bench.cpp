@@ -1,7 +1,8 @@
 // csg_bench: times the demo's castle frame headless through the stencil CSG
-// renderer's exact and fast paths, and the fast path with the castle's boxes,
-// against a plain depth-tested frame of the same solids, and the growth of
-// the cost with the number of cut-away solids.
+// renderer's exact, fast and robust paths, each with and without the
+// castle's boxes, against a plain depth-tested frame of the same solids, each
+// path's cost by stage, and the growth of the cost with the number of
+// cut-away solids.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,11 +114,60 @@ void PlainCastleFrame() {
     glDisable(GL_CULL_FACE);
 }
 
-void CsgCastleFrame(bool fast) {
-    ENABLEFASTCSG = fast;
-    csgdemo::ABILITACONFINI = false;
+// The demo's own frame; with `boxes` it hands the renderer the castle's boxes.
+void CsgCastleFrame(CsgPath path, bool boxes) {
+    ENABLEFASTCSG = path != CsgPath::Exact;
+    ENABLEROBUSTCSG = path == CsgPath::Robust;
+    csgdemo::ABILITACONFINI = boxes;
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();
+}
+
+// ---- cost by stage -------------------------------------------------------
+// The stage hook waits for the GPU at every stage boundary, so these frames
+// run apart from the timed ones and add up to a little more.
+
+constexpr int kStages = 7;
+const char* const kStageNames[kStages] = {"set-up", "C", "kept depth", "subtract", "clip", "colour", "merge"};
+double g_stageMs[kStages];
+int g_lastStage = -1;
+std::chrono::steady_clock::time_point g_lastTime;
+
+void OnStage(int32_t stage) {
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (g_lastStage >= 0) g_stageMs[g_lastStage] += std::chrono::duration<double, std::milli>(now - g_lastTime).count();
+    g_lastStage = stage < kStages ? stage : -1;
+    g_lastTime = now;
+}
+
+// Mean milliseconds per stage over the frames.
+std::vector<double> StageCosts(const std::function<void()>& frame, int frames) {
+    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+    frame();  // warm-up
+    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+    CSGSTAGEHOOK = OnStage;
+    for (int i = 0; i < frames; ++i) frame();
+    CSGSTAGEHOOK = nullptr;
+    std::vector<double> out;
+    for (double ms : g_stageMs) out.push_back(ms / frames);
+    return out;
+}
+
+void PrintStages(const char* name, const std::vector<double>& ms) {
+    double total = 0;
+    std::printf("  %-16s", name);
+    for (double m : ms) {
+        std::printf(" %10.2f", m);
+        total += m;
+    }
+    std::printf(" %10.2f\n", total);
+}
+
+void PrintStageHeader() {
+    std::printf("  %-16s", "stage (mean ms)");
+    for (const char* n : kStageNames) std::printf(" %10s", n);
+    std::printf(" %10s\n", "sum");
 }
 
 // ---- growth scene: a wall with N small boxes cut into it ---------------
@@ -172,10 +223,20 @@ void GrowthView() {
     glRotatef(20, 0, 1, 0);
 }
 
-void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
+void UsePath(CsgPath path) {
+    ENABLEFASTCSG = path != CsgPath::Exact;
+    ENABLEROBUSTCSG = path == CsgPath::Robust;
+}
+
+std::vector<CSGSOLID> BoundedCuts(const std::vector<ORVANEPROCEDURE>& cuts) {
+    std::vector<CSGSOLID> out;
+    for (size_t k = 0; k < cuts.size(); ++k) out.push_back({cuts[k], CutBox(static_cast<int>(k))});
+    return out;
+}
+
+// Mode 0 plain; 1, 2, 3 exact, fast, robust; 4, 5 fast and robust with boxes.
+void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts, const std::vector<CSGSOLID>& boxed) {
     GrowthView();
-    const ORVANEPROCEDURE A[] = {Wall};
-    const ORVANEPROCEDURE C[] = {Ground};
     if (mode == 0) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -185,31 +246,17 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
         glDisable(GL_CULL_FACE);
         return;
     }
-    ENABLEFASTCSG = mode == 2;
+    const CsgPath path = mode == 1 ? CsgPath::Exact : mode == 2 || mode == 4 ? CsgPath::Fast : CsgPath::Robust;
+    UsePath(path);
+    if (mode >= 4) {
+        const CSGSOLID A[] = {{Wall, {-10, -7.5f, -1, 10, 7.5f, 1}}};
+        const CSGSOLID C[] = {{Ground, {-30, -9, -30, 30, -8, 30}}};
+        COMPILECSG(std::span<const CSGSOLID>(A), std::span<const CSGSOLID>(boxed), std::span<const CSGSOLID>(C));
+        return;
+    }
+    const ORVANEPROCEDURE A[] = {Wall};
+    const ORVANEPROCEDURE C[] = {Ground};
     COMPILECSG(A, cuts, C);
-}
-
-// ---- the bounds-aware path ----------------------------------------------
-
-void BoundedCastleFrame() {
-    ENABLEFASTCSG = true;
-    csgdemo::ABILITACONFINI = true;
-    glClear(GL_COLOR_BUFFER_BIT);
-    csgdemo::OPENGL_DRAW();
-}
-
-std::vector<CSGSOLID> BoundedCuts(const std::vector<ORVANEPROCEDURE>& cuts) {
-    std::vector<CSGSOLID> out;
-    for (size_t k = 0; k < cuts.size(); ++k) out.push_back({cuts[k], CutBox(static_cast<int>(k))});
-    return out;
-}
-
-void BoundedGrowthFrame(const std::vector<CSGSOLID>& cuts) {
-    GrowthView();
-    ENABLEFASTCSG = true;
-    const CSGSOLID A[] = {{Wall, {-10, -7.5f, -1, 10, 7.5f, 1}}};
-    const CSGSOLID C[] = {{Ground, {-30, -9, -30, 30, -8, 30}}};
-    COMPILECSG(std::span<const CSGSOLID>(A), std::span<const CSGSOLID>(cuts), std::span<const CSGSOLID>(C));
 }
 
 // Mean pixels of the cuts' screen rectangles in the growth view.
@@ -222,14 +269,6 @@ double MeanCutArea(const std::vector<CSGSOLID>& cuts) {
         if (!r.Empty()) sum += double(r.x1 - r.x0) * (r.y1 - r.y0);
     }
     return sum / cuts.size();
-}
-
-void PrintBoundedCastle(const Timing& bounded, const Timing& plain, const Timing& fast) {
-    std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain"
-                "   %4.2f x fast\n",
-                "CSG fast+bounds", bounded.wall.median, bounded.wall.q1, bounded.wall.q3,
-                bounded.wall.median / plain.wall.median, bounded.cpu.median, bounded.cpu.median / plain.cpu.median,
-                bounded.wall.median / fast.wall.median);
 }
 
 void Print(const char* name, const Timing& t, const Timing& plain) {
@@ -264,38 +303,49 @@ int main(int argc, char** argv) {
                 sysconf(_SC_NPROCESSORS_ONLN));
 
     std::printf("castle frame, %d frames each, interleaved:\n", rounds);
+    const std::vector<std::function<void()>> frames = {
+        [] { CsgCastleFrame(CsgPath::Exact, false); },  [] { CsgCastleFrame(CsgPath::Fast, false); },
+        [] { CsgCastleFrame(CsgPath::Fast, true); },    [] { CsgCastleFrame(CsgPath::Robust, false); },
+        [] { CsgCastleFrame(CsgPath::Robust, true); }};
+    const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
     for (float yrot : {0.0f, 60.0f}) {
         XROT = 0;
         YROT = yrot;
         DEPTH = 0;
-        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(false); }, [] { CsgCastleFrame(true); },
-                                        BoundedCastleFrame},
-                                       rounds);
+        std::vector<std::function<void()>> timed{PlainCastleFrame};
+        timed.insert(timed.end(), frames.begin(), frames.end());
+        const auto s = TimeInterleaved(timed, rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
-        Print("CSG exact path", s[1], s[0]);
-        Print("CSG fast path", s[2], s[0]);
-        PrintBoundedCastle(s[3], s[0], s[2]);
+        for (int i = 0; i < 5; ++i) Print(pathNames[i], s[i + 1], s[0]);
+        std::printf("  fast+bounds / fast: %.2f, / plain: %.2f; robust / fast: %.2f; robust+bounds / robust: %.2f"
+                    " (wall)\n",
+                    s[3].wall.median / s[2].wall.median, s[3].wall.median / s[0].wall.median,
+                    s[4].wall.median / s[2].wall.median, s[5].wall.median / s[4].wall.median);
+        PrintStageHeader();
+        for (int i = 0; i < 5; ++i) PrintStages(pathNames[i], StageCosts(frames[i], std::max(3, rounds / 3)));
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
     const auto all = CutProcs(std::make_integer_sequence<int, 400>{});
-    std::printf("  %5s %10s %10s %10s %10s %12s %12s %12s %10s\n", "N", "plain", "exact", "fast", "bounds",
-                "exact/N", "fast/N", "bounds/N", "cut px");
+    std::printf("  median wall ms, then per cut; cut px: mean pixels of a cut's screen rectangle (window %d)\n"
+                "  %5s %9s %9s %9s %9s %9s %9s %9s\n",
+                width * height, "N", "plain", "exact", "fast", "fast+box", "robust", "rob+box", "cut px");
     for (int n : {25, 100, 400}) {
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
-        const std::vector<CSGSOLID> bounded = BoundedCuts(cuts);
-        const auto s = TimeInterleaved({[&] { GrowthFrame(0, cuts); }, [&] { GrowthFrame(1, cuts); },
-                                        [&] { GrowthFrame(2, cuts); }, [&] { BoundedGrowthFrame(bounded); }},
-                                       growthRounds);
-        std::printf("  %5d %10.2f %10.2f %10.2f %10.2f %12.3f %12.3f %12.3f %10.0f\n", n, s[0].wall.median,
-                    s[1].wall.median, s[2].wall.median, s[3].wall.median, s[1].wall.median / n,
-                    s[2].wall.median / n, s[3].wall.median / n, MeanCutArea(bounded));
+        const std::vector<CSGSOLID> boxes = BoundedCuts(cuts);
+        std::vector<std::function<void()>> timed;
+        for (int mode : {0, 1, 2, 4, 3, 5}) timed.push_back([&, mode] { GrowthFrame(mode, cuts, boxes); });
+        const auto s = TimeInterleaved(timed, growthRounds);
+        std::printf("  %5d", n);
+        for (const Timing& t : s) std::printf(" %9.2f", t.wall.median);
+        std::printf(" %9.0f\n  %5s %9s", MeanCutArea(boxes), "", "");
+        for (size_t i = 1; i < s.size(); ++i) std::printf(" %9.3f", s[i].wall.median / n);
+        std::printf("\n");
     }
-    std::printf("  (median wall ms; per cut; cut px: mean pixels of a cut's screen rectangle, window %d)\n",
-                width * height);
-    ENABLEFASTCSG = true;
+    UsePath(CsgPath::Fast);
+    csgdemo::ABILITACONFINI = true;
     csgdemo::DEMOSHUTDOWN();
     return 0;
 }

@@ -180,6 +180,10 @@ void Draw(ORVANEPROCEDURE p) {
     if (p) p();
 }
 
+void Stage(int32_t stage) {
+    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
+}
+
 void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 
 // Draws each solid whose box is in view.
@@ -377,18 +381,23 @@ void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& 
 }  // namespace
 
 void COMPILECSG(Solids A, Solids B, Solids C) {
+    COMPILECSG(A, B, C, ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact);
+}
+
+void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
     BoundsState& st = g_bounds;
     GLint stencilBits = 0;
-    if (ENABLEFASTCSG && !ENABLEROBUSTCSG) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (path == CsgPath::Fast) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     if (stencilBits <= 0) {
-        // The other paths take procedures only.
+        // The other paths take procedures; the robust one its boxes too.
         const Solids lists[3] = {A, B, C};
         for (int i = 0; i < 3; ++i) {
             st.procs[i].clear();
             for (const CSGSOLID& s : lists[i]) st.procs[i].push_back(s.PROC);
         }
-        COMPILECSG(std::span<const ORVANEPROCEDURE>(st.procs[0]), std::span<const ORVANEPROCEDURE>(st.procs[1]),
-                   std::span<const ORVANEPROCEDURE>(st.procs[2]));
+        const bool robust = path == CsgPath::Robust;
+        csgbounds::CompileProcedures(st.procs[0], st.procs[1], st.procs[2], path, robust ? A : Solids{},
+                                     robust ? B : Solids{});
         return;
     }
 
@@ -398,6 +407,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     glDisable(GL_SCISSOR_TEST);
 
     // Stage 0: set-up, and where every solid can appear.
+    Stage(0);
     glPushMatrix();
     const csgbounds::Camera cam = csgbounds::CurrentCamera();
     const Where where{cam, A, C, ENABLEDEBUGCSG};
@@ -409,11 +419,13 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     glDepthFunc(GL_LESS);
 
     // Stage 1: C in colour; the outlines are drawn whole, as they are wider than the solids.
+    Stage(1);
     DrawVisible(C, st.c);
     if (ENABLEDEBUGCSG)
         for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
 
     // Stage 2: the nearest front face of A and C.
+    Stage(2);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     TWOSIDEON();
     DrawVisible(A, st.a);
@@ -421,6 +433,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     TWOSIDEOFF();
 
     // Stage 3.
+    Stage(3);
     if (!B.empty()) {
         st.step.clear();
         for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
@@ -434,6 +447,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
 
     // Stage 4: clip to A's back faces, then return to C's front faces; the
     // cull mode is what CLIP and UNCLIP leave, called or not.
+    Stage(4);
     for (size_t i = 0; i < A.size(); ++i)
         if (!st.a[i].Empty()) CLIP(A[i].PROC);
     for (size_t i = 0; i < C.size(); ++i)
@@ -443,6 +457,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
         for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
 
     // Stage 5: colour where a surface lies exactly at the resolved depth.
+    Stage(5);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_EQUAL);
     glCullFace(GL_BACK);
@@ -466,6 +481,7 @@ void COMPILECSG(Solids A, Solids B, Solids C) {
     if (ENABLEDEBUGCSG)
         for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
     glPopMatrix();
+    Stage(7);
 
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     if (scissorWas) glEnable(GL_SCISSOR_TEST);

@@ -33,4 +33,10 @@ Camera CurrentCamera();
 // is projected, so a box the eye is inside covers the whole viewport.
 PixelRect ScreenRect(const Camera& cam, const CSGBOX& box);
 
+// The exact, fast (without boxes) and robust paths, the robust one cut to the
+// boxes given (empty spans: none).
+void CompileProcedures(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                       std::span<const ORVANEPROCEDURE> C, CsgPath path, std::span<const CSGSOLID> boundsA,
+                       std::span<const CSGSOLID> boundsB);
+
 }  // namespace orvane::csgbounds

@@ -1,10 +1,17 @@
 // Sequenced convex subtraction in the depth and stencil buffers. Every list
 // is walked first to last; the span form carries the one implementation and
 // the pointer form only turns (first element, last index) into a span.
+#define GL_GLEXT_PROTOTYPES 1
 #include "orvane/csg/csg_stencil.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "orvane/csg/csg_bounds.h"
 #include "orvane/geometry/view.h"
 
 namespace orvane {
@@ -12,10 +19,15 @@ namespace orvane {
 bool ENABLEDEBUGCSG = false;
 bool ENABLEFASTCSG = true;
 bool ENABLEROBUSTCSG = false;
+void (*CSGSTAGEHOOK)(int32_t STAGE) = nullptr;
 
 namespace {
 
 using List = std::span<const ORVANEPROCEDURE>;
+
+void Stage(int32_t stage) {
+    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
+}
 
 // A null entry draws nothing instead of jumping to address 0.
 void Draw(ORVANEPROCEDURE p) {
@@ -81,6 +93,402 @@ void SubtractTagged(List B, int stencilBits) {
     TWOSIDEOFF();
 }
 
+
+// ---- the robust path ---------------------------------------------------
+//
+// Each kept solid gets a layer of its own: its nearest front face, pushed by
+// the cut-away solids until every one has been applied since the last push
+// that moved a pixel (occlusion queries), then dropped where a back face of
+// the solid lies in front of it (it has left the solid).
+// The first layer is made in the frame's buffers; later ones in an
+// off-screen depth and stencil buffer, from which only face numbers travel
+// to the frame (see ResolveRobust), so every depth in the frame is one its
+// own faces drew, never a converted copy.
+//
+// A step tests "is the surface inside B" by looking behind the surface, not
+// in front of it: the surface is inside a convex B where B's back face lies
+// behind it and its front face does not. Faces the eye or the near plane
+// lies beyond are then never needed, and depth clamping keeps back faces
+// beyond the far plane. Polygon offsets settle coplanar faces the way the
+// regularised set operations do: B's front faces are pulled towards the eye
+// by two steps (a flush face of B counts as in front of the surface, so the
+// surface is inside B), B's back faces by one (a B touching the surface from
+// outside does not push it, while a chain of B sharing faces does), and the
+// kept solid's back faces by two (a surface pushed onto a B back face flush
+// with the solid's back face has left the solid). The slope terms are small:
+// a large one would pull a steep back face in front of its own front face.
+
+constexpr GLfloat kWallOffset[2] = {-1.0f / 64, -4.0f};  // B back faces: pushes and the walls' colour
+constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A back faces, as tests
+
+// The off-screen depth and stencil buffer for the second and later layers,
+// kept from frame to frame (module state): made again when the viewport's
+// size changes or when the current context does not know it.
+struct LayerBuffer {
+    GLuint fbo = 0, depthStencil = 0;
+    GLsizei w = 0, h = 0;
+};
+
+struct RobustState {
+    LayerBuffer layer;
+};
+RobustState g_robust;
+
+// Binds a framebuffer for a query and puts both bindings back when it ends.
+struct BindingsKept {
+    GLint draw = 0, read = 0;
+    BindingsKept() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    }
+    ~BindingsKept() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    }
+};
+
+bool Ours(const LayerBuffer& r) {
+    if (!r.fbo || !glIsFramebuffer(r.fbo)) return false;
+    const BindingsKept kept;
+    GLint name = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &name);
+    return static_cast<GLuint>(name) == r.depthStencil;
+}
+
+// The frame's depth and stencil buffers must have the layer buffer's format,
+// and the frame one sample per pixel, for the stencil copy between them.
+bool FrameIsDepth24Stencil8(GLint frameDraw) {
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0) return false;
+    const BindingsKept kept;
+    GLint depth = 0, stencil = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    const GLenum depthName = frameDraw ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+    const GLenum stencilName = frameDraw ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencil);
+    return depth == 24 && stencil == 8;
+}
+
+// The layer buffer for a viewport, or none (fbo 0) when it cannot be made.
+// Leaves the framebuffer bindings as they were.
+LayerBuffer LayerBufferFor(const GLint vp[4]) {
+    LayerBuffer& r = g_robust.layer;
+    const GLsizei w = vp[0] + vp[2], h = vp[1] + vp[3];
+    const bool ours = Ours(r);
+    if (ours && r.w == w && r.h == h) return r;
+    if (ours) {
+        glDeleteRenderbuffers(1, &r.depthStencil);
+        glDeleteFramebuffers(1, &r.fbo);
+    }
+    r = {};
+    if (w <= 0 || h <= 0) return r;
+    const BindingsKept kept;
+    glGenRenderbuffers(1, &r.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &r.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        glDeleteRenderbuffers(1, &r.depthStencil);
+        glDeleteFramebuffers(1, &r.fbo);
+        r = {};
+        return r;
+    }
+    r.w = w;
+    r.h = h;
+    return r;
+}
+
+// Covers the viewport at the far depth.
+void FarQuad() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 1);
+    glVertex3f(1, -1, 1);
+    glVertex3f(1, 1, 1);
+    glVertex3f(-1, 1, 1);
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Stencil tags: every use marks with a value of its own, so marks of earlier
+// uses never match; the buffer is cleared when the 8 bits run out.
+using Rect = csgbounds::PixelRect;
+using csgbounds::Intersect;
+
+struct Tags {
+    Rect area;  // where the layer works: the clear covers all of it
+    GLint last = 0;
+    GLint Next() {
+        if (last == 255) {
+            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            last = 0;
+        }
+        return ++last;
+    }
+};
+
+void ScissorTo(const Rect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+// One kept solid's layer, in the bound framebuffer's depth: the first point
+// of the solid outside every B (the far depth where there is none); `moved`
+// says which B moved the surface. The depth is cleared first unless
+// `clearDepth` is false (the frame's own, clear at the call). All of it is
+// cut to `area` (the scissor test is on), each step to its B's rectangle
+// within that.
+void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved,
+                  bool clearDepth, const Rect& area, const std::vector<Rect>& bRects) {
+    Stage(2);
+    ScissorTo(area);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glClear(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
+    Tags tags{area};
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_CLAMP);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LESS);
+    Draw(a);
+
+    Stage(3);
+    glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_GREATER);
+    std::fill(moved.begin(), moved.end(), 0);
+    // Steps go round the list until every B has been applied since the last
+    // step that moved a pixel (its own step cannot move them again): that is
+    // the fixed point, whatever the order. Steps are issued in batches, each
+    // as long as what is still owed, and a batch's occlusion queries are read
+    // at its end. A chain of n convex B along a ray needs at most n rounds.
+    // A B whose front faces nowhere lie behind the surface and whose back
+    // faces push nothing has no back face behind it anywhere; the surface only
+    // ever moves away, so that B can be left out of the layer from then on.
+    const size_t n = B.size();
+    std::vector<char> out(n, 0);
+    for (size_t k = 0; k < n; ++k) out[k] = Intersect(bRects[k], area).Empty();
+    size_t next = 0, quiet = 0, batch = n, done = 0;
+    while (batch > 0 && done < n * (n + 1)) {
+        for (size_t i = 0; i < batch; ++i) {
+            const size_t k = (next + i) % n;
+            if (out[k]) continue;
+            const GLint tag = tags.Next();
+            ScissorTo(Intersect(bRects[k], area));
+            // Front faces behind the surface: the surface is not inside this B.
+            glCullFace(GL_BACK);
+            glDepthMask(GL_FALSE);
+            glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, tag, 0xFF);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i]);
+            Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
+            // Elsewhere its back faces behind the surface push it there.
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glPolygonOffset(kWallOffset[0], kWallOffset[1]);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
+            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i + 1]);
+            Draw(B[k]);
+            glEndQuery(GL_SAMPLES_PASSED);
+        }
+        size_t lastMover = batch;
+        for (size_t i = 0; i < batch; ++i) {
+            const size_t k = (next + i) % n;
+            if (out[k]) continue;
+            GLuint behind = 0, pushed = 0;
+            glGetQueryObjectuiv(queries[2 * i], GL_QUERY_RESULT, &behind);
+            glGetQueryObjectuiv(queries[2 * i + 1], GL_QUERY_RESULT, &pushed);
+            if (pushed > 0) moved[k] = 1, lastMover = i;
+            if (behind == 0 && pushed == 0) out[k] = 1;
+        }
+        quiet = lastMover == batch ? quiet + batch : batch - 1 - lastMover;
+        next = (next + batch) % n;
+        done += batch;
+        batch = quiet + 1 >= n ? 0 : n - 1 - quiet;
+    }
+
+    // Drop the surface where it has left the solid: where a back face of the
+    // solid lies in front of it. (Where the solid sends no back face at all,
+    // an open solid such as a cone without its base, the surface stays, as on
+    // the other paths.)
+    Stage(4);
+    ScissorTo(area);
+    const GLint left = tags.Next();
+    glCullFace(GL_FRONT);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, left, 0xFF);
+    Draw(a);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_EQUAL, left, 0xFF);
+    FarQuad();
+
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_CLAMP);
+}
+
+// Draws the faces that may hold a resolved layer's depth: the kept solid's
+// front faces (when `withA`) and the back faces of the B numbered in `chunk`.
+// The stencil function `func` compares with the face's number: 1 for the kept
+// solid, 2, 3, ... for the B in the chunk's order.
+void DrawLayerFaces(ORVANEPROCEDURE a, List B, const std::vector<size_t>& chunk, bool withA, GLenum func) {
+    if (withA) {
+        glStencilFunc(func, 1, 0xFF);
+        glCullFace(GL_BACK);
+        Draw(a);
+    }
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kWallOffset[0], kWallOffset[1]);
+    for (size_t j = 0; j < chunk.size(); ++j) {
+        glStencilFunc(func, static_cast<GLint>(2 + j), 0xFF);
+        Draw(B[chunk[j]]);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Stages 2 to 6 of the robust path, for A and B. The first layer is made in
+// the frame's own buffers (their depth is clear at the call) and coloured
+// there. The others are made in the layer buffer; there each pixel's stencil
+// is set to the number of the face that holds the layer's depth, the numbers
+// are copied into the frame's stencil, and those faces are drawn into the
+// frame where their number is, depth-tested against what is there: the
+// nearest layer wins, with the depth and colour its own faces give.
+// False, with nothing drawn, when there are several kept solids and the
+// layer buffer cannot be made.
+bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<const CSGSOLID> boundsB) {
+    GLint vp[4], frameDraw = 0, frameRead = 0;
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frameDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &frameRead);
+    LayerBuffer buf;
+    if (A.size() > 1) {
+        if (!FrameIsDepth24Stencil8(frameDraw)) return false;
+        buf = LayerBufferFor(vp);
+        if (!buf.fbo) return false;
+    }
+    GLfloat offsetFactor = 0, offsetUnits = 0, clearDepth = 1;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offsetFactor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offsetUnits);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    // The enables (polygon offset and depth clamp among them) and the whole
+    // stencil state come back as they were; with B not empty the stencil
+    // settings are then those the other paths leave.
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+    glClearDepth(1.0);
+    // Where each solid can be: its box's rectangle, or the whole viewport.
+    // The steps draw with depth clamping, so the near and far planes clip nothing.
+    csgbounds::Camera cam = csgbounds::CurrentCamera();
+    cam.depthClip = false;
+    const Rect whole{vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]};
+    std::vector<Rect> aRects(A.size(), whole), bRects(B.size(), whole);
+    for (size_t i = 0; i < boundsA.size() && i < A.size(); ++i) aRects[i] = csgbounds::ScreenRect(cam, boundsA[i].BOX);
+    for (size_t k = 0; k < boundsB.size() && k < B.size(); ++k) bRects[k] = csgbounds::ScreenRect(cam, boundsB[k].BOX);
+    glEnable(GL_SCISSOR_TEST);
+    glClearStencil(0);
+
+    std::vector<GLuint> queries(2 * B.size());
+    std::vector<char> moved(B.size());
+    if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    TWOSIDEON();
+    bool inFrame = true;  // the first layer in view is made in the frame
+    for (size_t i = 0; i < A.size(); ++i) {
+        const Rect& area = aRects[i];
+        if (area.Empty()) continue;
+        if (!inFrame) glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+        ResolveLayer(A[i], B, queries, moved, !inFrame, area, bRects);
+        // The B that moved the surface, in chunks of as many as the stencil can number.
+        std::vector<std::vector<size_t>> chunks(1);
+        for (size_t k = 0; k < B.size(); ++k) {
+            if (!moved[k]) continue;
+            if (chunks.back().size() == 254) chunks.emplace_back();
+            chunks.back().push_back(k);
+        }
+
+        Stage(5);
+        ScissorTo(area);
+        if (inFrame) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_EQUAL);
+            for (size_t c = 0; c < chunks.size(); ++c) DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            inFrame = false;
+            continue;
+        }
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            // Number the faces at the layer's depth...
+            glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glEnable(GL_STENCIL_TEST);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_EQUAL);
+            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            // ...copy the numbers into the frame...
+            Stage(6);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+            glBlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+                              GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            // ...and draw each face where its number is, nearest first.
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_EQUAL);
+            glDisable(GL_STENCIL_TEST);
+        }
+    }
+    TWOSIDEOFF();
+    if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
+    glPopAttrib();
+
+    if (!B.empty()) {
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_NOTEQUAL, 0, 1);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glCullFace(GL_BACK);
+    glPolygonOffset(offsetFactor, offsetUnits);
+    glClearDepth(clearDepth);
+    return true;
+}
+
 }  // namespace
 
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST) {
@@ -137,59 +545,109 @@ void DRAWDEBUGCSG(ORVANEPROCEDURE A) {
 void DEBUGCSGON() { ENABLEDEBUGCSG = true; }
 void DEBUGCSGOFF() { ENABLEDEBUGCSG = false; }
 
-void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
-                std::span<const ORVANEPROCEDURE> C) {
+namespace {
+
+void Compile(List A, List B, List C, CsgPath path, std::span<const CSGSOLID> boundsA,
+             std::span<const CSGSOLID> boundsB) {
     // Stage 0: set-up.
+    Stage(0);
     glPushMatrix();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LESS);
 
+    GLint stencilBits = 0;
+    if (path != CsgPath::Exact) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    // The robust path resolves A and B first, in layers of their own, and
+    // draws C over them, depth-tested, as stage 1. Without an 8-bit stencil
+    // buffer or the off-screen buffer it falls back to the fast path.
+    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B, boundsA, boundsB);
+
     // Stage 1: C in colour, the only colour that shows through a cut that
     // passes right through A.
+    Stage(1);
+    if (robust) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
     DrawAll(C);
     if (ENABLEDEBUGCSG) DebugAll(B);
 
-    // Stage 2: the nearest front face of A and C, depth only.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    TWOSIDEON();
-    DrawAll(A);
-    DrawAll(C);
-    TWOSIDEOFF();
+    if (!robust) {
+        // Stage 2: the nearest front face of A and C, depth only.
+        Stage(2);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        TWOSIDEON();
+        DrawAll(A);
+        DrawAll(C);
+        TWOSIDEOFF();
 
-    // Stage 3: three passes over B resolve up to three solids chained along a
-    // ray whatever their order in the list.
-    GLint stencilBits = 0;
-    if (ENABLEFASTCSG && !B.empty()) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    if (stencilBits > 0) {
-        SubtractTagged(B, stencilBits);
-    } else {
-        for (int pass = 0; pass < 3; ++pass)
-            for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
+        // Stage 3: three passes over B resolve up to three solids chained along a
+        // ray whatever their order in the list.
+        Stage(3);
+        if (stencilBits > 0 && !B.empty()) {
+            SubtractTagged(B, stencilBits);
+        } else {
+            for (int pass = 0; pass < 3; ++pass)
+                for (ORVANEPROCEDURE b : B) COMPILESCS(b, GL_BACK, GL_NOTEQUAL);
+        }
+
+        // Stage 4: clip to A's back faces, then return to C's front faces.
+        Stage(4);
+        for (ORVANEPROCEDURE a : A) CLIP(a);
+        for (ORVANEPROCEDURE c : C) UNCLIP(c);
+    }
+    if (ENABLEDEBUGCSG) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DebugAll(B);
     }
 
-    // Stage 4: clip to A's back faces, then return to C's front faces.
-    for (ORVANEPROCEDURE a : A) CLIP(a);
-    for (ORVANEPROCEDURE c : C) UNCLIP(c);
-    if (ENABLEDEBUGCSG) DebugAll(B);
-
     // Stage 5: colour where a surface lies exactly at the resolved depth.
+    Stage(5);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_EQUAL);
     glCullFace(GL_BACK);
-    TWOSIDEON();
-    DrawAll(A);
-    DrawAll(C);
-    TWOSIDEOFF();
-    // The inner walls of the cuts, lit from inside through two-sided lighting.
-    glCullFace(GL_FRONT);
-    TWOSIDEON();
-    DrawAll(B);
-    TWOSIDEOFF();
+    if (!robust) {
+        TWOSIDEON();
+        DrawAll(A);
+        DrawAll(C);
+        TWOSIDEOFF();
+        // The inner walls of the cuts, lit from inside through two-sided lighting.
+        glCullFace(GL_FRONT);
+        TWOSIDEON();
+        DrawAll(B);
+        TWOSIDEOFF();
+    }
+    glCullFace(GL_FRONT);  // the robust path leaves what the walls' drawing leaves
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     if (ENABLEDEBUGCSG) DebugAll(B);
     glPopMatrix();
+    Stage(7);
+}
+
+}  // namespace
+
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C, CsgPath path) {
+    Compile(A, B, C, path, {}, {});
+}
+
+namespace csgbounds {
+
+void CompileProcedures(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                       std::span<const ORVANEPROCEDURE> C, CsgPath path, std::span<const CSGSOLID> boundsA,
+                       std::span<const CSGSOLID> boundsB) {
+    Compile(A, B, C, path, boundsA, boundsB);
+}
+
+}  // namespace csgbounds
+
+void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                std::span<const ORVANEPROCEDURE> C) {
+    const CsgPath path = ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact;
+    COMPILECSG(A, B, C, path);
 }
 
 void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* B, int32_t lastB,

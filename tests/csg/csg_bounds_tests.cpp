@@ -1,7 +1,8 @@
 // The renderer's bounds-aware form against its exact path: the same colour
 // and depth buffers bit for bit, whatever the boxes' place on screen; calls
 // left out only for solids out of view and passes that would change nothing;
-// and the screen rectangles the boxes project to.
+// the robust path with boxes against itself without them; and the screen
+// rectangles the boxes project to.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 #include "csg_cases.h"
 #include "csg_scene.h"
+#include "csg_truth.h"
+#include "demo/castle.h"
 #include "gl_context.h"
 #include "orvane/csg/csg_bounds.h"
 #include "orvane/csg/csg_stencil.h"
@@ -81,6 +84,18 @@ void ExpectExactImage(const test::HeadlessGL& gl, const Scene& s, const View& v,
     }
 }
 
+// The robust path with boxes against itself without them, flat and lit.
+void ExpectRobustImage(const test::HeadlessGL& gl, const Scene& s, const View& v, const std::string& what) {
+    RenderOptions flat, lit;
+    lit.lit = true;
+    for (RenderOptions o : {flat, lit}) {
+        o.robust = true;
+        const Image unbounded = RenderScene(gl, s, v, o);
+        EXPECT_EQ(Differences(unbounded, RenderScene(gl, s, v, o, Bounded(s, 0))), 0)
+            << what << ", robust" << (o.lit ? ", lit" : "");
+    }
+}
+
 // World position of a point given in the eye's frame (x right, y up, z
 // towards the viewer), for View's camera without a sideways shift.
 Vec3 FromEye(const View& v, Vec3 e) {
@@ -137,6 +152,26 @@ TEST(CsgBounds, SolidsRoundTheEyeGiveTheExactImage) {
                              "seed " + std::to_string(seed) + " view " + std::to_string(int(v.rotY)));
 }
 
+// Boxes that reach from a kept solid to behind the eye, lie round the near
+// plane, off screen, behind the eye or beyond the far plane, or cover the
+// whole window, on the fast and the robust path (whose steps clamp depth, so
+// beyond the far plane is not out of view there).
+TEST(CsgBounds, BoxesAtTheEdgesOfTheView) {
+    test::HeadlessGL gl(kW, kH);
+    const View v{6, 10, 15};
+    Scene s{{Box({0, 0, 0}, {2, 2, 2}), Box({0, 0, -30}, {40, 40, 1})}, {}, {Slab(-40)}};
+    s.B.push_back(Box({0.5, 0, 4}, {0.6, 0.6, 3.0}));     // from inside the kept box to behind the eye
+    s.B.push_back(Box({0, 0, 5.95}, {0.3, 0.3, 0.2}));    // round the near plane on the axis
+    s.B.push_back(Box({30, 0, 0}, {1, 1, 1}));            // off screen to the right
+    s.B.push_back(Box({0, 0, 20}, {1, 1, 1}));            // behind the eye
+    s.B.push_back(Box({0, 0, -200}, {5, 5, 5}));          // beyond the far plane
+    s.B.push_back(Box({0, 0, -28}, {60, 60, 1.5}));       // covers the window, cuts the back wall
+    s.B.push_back(Box({-1.2, 0.8, 1.5}, {0.5, 0.5, 1}));  // an ordinary cut
+    PaintDistinct(s);
+    ExpectExactImage(gl, s, v, "edges of the view");
+    ExpectRobustImage(gl, s, v, "edges of the view");
+}
+
 // Scenes where the stencil's tags are reused: rectangles of steps with the
 // same tag overlap, so stale stamps must be cleared where they meet; the
 // only C solid out of view, which leaves the cull mode the debug outlines use;
@@ -182,11 +217,13 @@ TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
 }
 
 // Calls per slot when one scene is drawn.
-std::map<int, int> CountCalls(const test::HeadlessGL& gl, const Scene& s, const View& v, bool fast, bool debug) {
+std::map<int, int> CountCalls(const test::HeadlessGL& gl, const Scene& s, const View& v, bool fast, bool debug,
+                              bool robust = false) {
     std::map<int, int> calls;
     g_callHook = [&](int slot) { ++calls[slot]; };
     RenderOptions o;
     o.fast = fast;
+    o.robust = robust;
     o.debug = debug;
     RenderScene(gl, s, v, o, Bounded(s, 0));
     g_callHook = nullptr;
@@ -203,24 +240,29 @@ TEST(CsgBounds, CallsAreLeftOutOnlyOnTheBoundsAwarePath) {
             {Slab(-4)}};
     PaintDistinct(s);
     struct Case {
-        bool fast, debug;
+        bool fast, debug, robust;
         std::vector<int> want;  // calls per slot: A0 A1 B0 B1 B2 C0
     };
     const Case cases[] = {
         // The exact path calls everything; the boxes change nothing there.
-        {false, false, {3, 3, 7, 7, 7, 4}},
-        {false, true, {3, 3, 10, 10, 10, 4}},
+        {false, false, false, {3, 3, 7, 7, 7, 4}},
+        {false, true, false, {3, 3, 10, 10, 10, 4}},
         // Bounds: solids out of view are never called; nothing but the one
         // cut itself moves the surface where it lies, so it is done once.
-        {true, false, {3, 0, 3, 0, 0, 4}},
+        {true, false, false, {3, 0, 3, 0, 0, 4}},
         // The outlines are drawn for every cut, in view or not.
-        {true, true, {3, 0, 6, 3, 3, 4}},
+        {true, true, false, {3, 0, 6, 3, 3, 4}},
+        // Robust, through the switches: the kept solid out of view has no
+        // layer; the cut's one step (two calls) moves the surface, nothing is
+        // left owing, and its far wall is drawn; C is drawn once, over the layer.
+        {true, false, true, {3, 0, 3, 0, 0, 1}},
+        {true, true, true, {3, 0, 6, 3, 3, 1}},
     };
     for (const Case& c : cases) {
-        const auto calls = CountCalls(gl, s, v, c.fast, c.debug);
+        const auto calls = CountCalls(gl, s, v, c.fast, c.debug, c.robust);
         std::vector<int> got;
         for (int slot = 0; slot < 6; ++slot) got.push_back(calls.count(slot) ? calls.at(slot) : 0);
-        EXPECT_EQ(got, c.want) << (c.fast ? "bounds" : "exact") << (c.debug ? ", debug" : "");
+        EXPECT_EQ(got, c.want) << (c.robust ? "robust" : c.fast ? "bounds" : "exact") << (c.debug ? ", debug" : "");
     }
 }
 
@@ -246,6 +288,41 @@ TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     EXPECT_EQ(calls.at(3), 5) << "b1";
     EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
     ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
+}
+
+// The robust path with boxes gives its own image without them, over its
+// reference scenes (the classic cases, grid scenes) and the castle, through
+// the path form and through the switches with ENABLEROBUSTCSG on; among them
+// cases where the fast path's image differs, so the boxes cannot have sent
+// the frame down the fast path.
+TEST(CsgBounds, RobustPathWithBoxesGivesItsOwnImage) {
+    test::HeadlessGL gl(kW, kH);
+    int unlikeFast = 0;
+    auto check = [&](const ShapeProcs& p, const View& v, const std::string& what) {
+        const BoundedProcs b = WithBounds(p);
+        const Image robust = RenderShapes(gl, p, v, CsgPath::Robust);
+        unlikeFast += Differences(robust, RenderShapes(gl, p, v, CsgPath::Fast)) != 0;
+        EXPECT_EQ(Differences(robust, RenderBounded(gl, b, v, CsgPath::Robust)), 0) << what;
+        const bool was = ENABLEROBUSTCSG;
+        ENABLEROBUSTCSG = true;
+        EXPECT_EQ(Differences(robust, RenderBounded(gl, b, v, CsgPath::Exact, Entry::SwitchesSpan)), 0)
+            << what << ", through the switches";
+        ENABLEROBUSTCSG = was;
+    };
+    for (const TruthCase& c : TruthCases()) check(BindShapes(c.scene), c.view, c.name);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const ShapeScene s = GridScene(seed);
+        check(BindShapes(s), View{14, -55, 0, 0, 0, 30.0 * seed}, "grid seed " + std::to_string(seed));
+    }
+    using namespace csgdemo;
+    const ShapeProcs castle{{MUROENST, TORREEST, TORRETETTO},
+                            {MUROINT1, MUROINT2, TORREINT, MERLI1, MERLI2, MERLI3, MERLI4, MERLI5, MERLI6, MERLI7,
+                             MERLI1_, MERLI2_, MERLI3_, MERLI4_, MERLI5_, MERLI6_, MERLI7_, FINESTRE1, FINESTRE2,
+                             FINESTRE3, FINESTRE1_, FINESTRE3_, TORREFINESTRE1, TORREFINESTRE2, INGRESSO},
+                            {TERRENO}};
+    for (const View& v : {View{40, 25, 0, 0, -3}, View{30, 35, 135, 0, -4}, View{14, 10, 250, 0, -5}})
+        check(castle, v, "castle turned " + std::to_string(int(v.rotY)));
+    EXPECT_GE(unlikeFast, 3);
 }
 
 TEST(CsgBounds, ScreenRectangles) {

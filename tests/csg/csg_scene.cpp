@@ -122,12 +122,17 @@ struct Mat3x4 {
     }
 };
 
-// T(tx, ty, -dist) * Rx(rotX) * Ry(rotY), as the GL calls build it.
+// T(tx, ty, -dist) * Rx(rotX) * Ry(rotY) * Rz(rotZ), as the GL calls build it.
 Mat3x4 ModelView(const View& v) {
-    const double ax = v.rotX * kPi / 180, ay = v.rotY * kPi / 180;
+    const double ax = v.rotX * kPi / 180, ay = v.rotY * kPi / 180, az = v.rotZ * kPi / 180;
     const double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
-    // Rx * Ry
-    const double r[3][3] = {{cy, 0, sy}, {sx * sy, cx, -sx * cy}, {-cx * sy, sx, cx * cy}};
+    const double cz = std::cos(az), sz = std::sin(az);
+    // Rx * Ry, then times Rz
+    const double rxy[3][3] = {{cy, 0, sy}, {sx * sy, cx, -sx * cy}, {-cx * sy, sx, cx * cy}};
+    const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = rxy[i][0] * rz[0][j] + rxy[i][1] * rz[1][j] + rxy[i][2] * rz[2][j];
     Mat3x4 m;
     const double t[3] = {v.tx, v.ty, -v.dist};
     for (int i = 0; i < 3; ++i) {
@@ -410,12 +415,15 @@ Image RenderScene(const test::HeadlessGL& gl, const Scene& s, const View& v, con
     glTranslatef(static_cast<float>(v.tx), static_cast<float>(v.ty), static_cast<float>(-v.dist));
     glRotatef(static_cast<float>(v.rotX), 1, 0, 0);
     glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
+    glRotatef(static_cast<float>(v.rotZ), 0, 0, 1);
     const Procs p = BindScene(s);
     if (o.debug) DEBUGCSGON();
-    const bool wasFast = ENABLEFASTCSG;
+    const bool wasFast = ENABLEFASTCSG, wasRobust = ENABLEROBUSTCSG;
     ENABLEFASTCSG = o.fast;
+    ENABLEROBUSTCSG = o.robust;
     r(p.A, p.B, p.C, o.pointerForm);
     ENABLEFASTCSG = wasFast;
+    ENABLEROBUSTCSG = wasRobust;
     DEBUGCSGOFF();
     glFinish();
     Image img;
@@ -482,6 +490,9 @@ void PixelOf(int w, int h, const View& v, Vec3 world, int& px, int& py) {
     px = static_cast<int>(std::floor(x));
     py = static_cast<int>(std::floor(y));
 }
+
+Vec3 EyeOf(const View& v, Vec3 world) { return ModelView(v).Apply(world); }
+double WindowDepthAt(double s) { return WindowDepth(s); }
 
 double DistanceToSegments(double x, double y, const std::vector<Segment2>& segs) {
     double best = std::numeric_limits<double>::infinity();

@@ -40,9 +40,10 @@ void PaintDistinct(Scene& s);
 enum class List : int8_t { None = 0, A = 1, B = 2, C = 3 };
 
 // Camera: the perspective of OPENGL_INIT (45 degrees, near 0.1, far 100) and a
-// model-view of glTranslatef(tx, ty, -dist), glRotatef(rotX, 1,0,0), glRotatef(rotY, 0,1,0).
+// model-view of glTranslatef(tx, ty, -dist), glRotatef(rotX, 1,0,0),
+// glRotatef(rotY, 0,1,0), glRotatef(rotZ, 0,0,1).
 struct View {
-    double dist = 8, rotX = 0, rotY = 0, tx = 0, ty = 0;
+    double dist = 8, rotX = 0, rotY = 0, tx = 0, ty = 0, rotZ = 0;
 };
 
 struct Image {
@@ -59,6 +60,7 @@ struct RenderOptions {
     uint32_t stencilSeed = 1;
     bool pointerForm = false;  // the (first element, last index) entry point instead of spans
     bool fast = false;         // the renderer's fast path instead of its exact one
+    bool robust = false;       // the robust path (takes precedence over fast)
 };
 
 // The renderer under test, as a scene-to-buffers function, so that other
@@ -108,6 +110,10 @@ std::vector<Segment2> ProjectedEdges(int w, int h, const std::vector<Solid>& sol
 // The pixel a world point falls in (row 0 at the bottom).
 void PixelOf(int w, int h, const View& v, Vec3 world, int& px, int& py);
 double DistanceToSegments(double x, double y, const std::vector<Segment2>& segs);
+// A world point in the view's eye space, and the window depth of a point at
+// eye distance s in front of the eye.
+Vec3 EyeOf(const View& v, Vec3 world);
+double WindowDepthAt(double s);
 
 // Which solid a flat-coloured pixel belongs to; List::None for the clear
 // colour, and shownIndex -2 for a colour that belongs to nothing.

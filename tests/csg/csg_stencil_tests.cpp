@@ -1,8 +1,10 @@
 // The stencil CSG renderer against the CPU reference, its call sequence, and
 // the state it leaves.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -121,6 +123,7 @@ struct CallState {
     bool colour = false, depthMask = false, cull = false, stencil = false, twoSide = false, lighting = false;
     bool lines = false;
     GLenum depthFunc = 0, cullFace = 0, stencilFunc = 0, stencilPass = 0;
+    GLint stencilRef = 0, stencilMask = 0;  // value mask, low 8 bits
     bool operator==(const CallState&) const = default;
 };
 
@@ -150,12 +153,20 @@ CallState Snapshot(int slot) {
         s.stencilFunc = v[0];
         glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, v);
         s.stencilPass = v[0];
+        glGetIntegerv(GL_STENCIL_REF, v);
+        s.stencilRef = v[0];
+        glGetIntegerv(GL_STENCIL_VALUE_MASK, v);
+        s.stencilMask = v[0] & 0xFF;
     }
     return s;
 }
 
 // The calls a frame must make, stage by stage, with the state each call sees.
-std::vector<CallState> ExpectedCalls(const Procs& p, bool debug) {
+// The paths differ only in the subtraction steps: the exact path counts front
+// faces from a cleared stencil and pushes where the count is odd; the fast
+// path stamps step i's front faces with (i << 1) | 1 and pushes where the
+// stencil holds exactly that stamp.
+std::vector<CallState> ExpectedCalls(const Procs& p, bool debug, bool fast) {
     std::vector<CallState> out;
     auto add = [&](const std::vector<int>& slots, CallState st) {
         for (int slot : slots) {
@@ -189,15 +200,19 @@ std::vector<CallState> ExpectedCalls(const Procs& p, bool debug) {
     count.depthMask = false;
     count.stencil = true;
     count.stencilFunc = GL_ALWAYS;
-    count.stencilPass = GL_INCR;
+    count.stencilPass = fast ? GL_REPLACE : GL_INCR;
+    count.stencilMask = fast ? 0xFF : 0;
     CallState push = depthOnly;
     push.stencil = true;
-    push.stencilFunc = GL_NOTEQUAL;
+    push.stencilFunc = fast ? GL_EQUAL : GL_NOTEQUAL;
     push.stencilPass = GL_KEEP;
+    push.stencilMask = fast ? 0xFF : 1;
     push.depthFunc = GL_GREATER;
     push.cullFace = GL_FRONT;
+    int step = 0;
     for (int pass = 0; pass < 3; ++pass)
         for (int b : B) {
+            if (fast) count.stencilRef = push.stencilRef = (step++ << 1) | 1;
             add({b}, count);
             add({b}, push);
         }
@@ -225,10 +240,10 @@ std::vector<CallState> ExpectedCalls(const Procs& p, bool debug) {
     return out;
 }
 
-class CsgCalls : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+class CsgCalls : public ::testing::TestWithParam<std::tuple<bool, bool, bool>> {};
 
 TEST_P(CsgCalls, EveryProcedureInStageOrderUnderItsStageState) {
-    const auto [debug, withC] = GetParam();
+    const auto [debug, withC, fast] = GetParam();
     test::HeadlessGL gl(64, 48);
     const Scene s = SmallScene(withC);
     std::vector<CallState> calls;
@@ -236,6 +251,7 @@ TEST_P(CsgCalls, EveryProcedureInStageOrderUnderItsStageState) {
     RenderOptions o;
     o.debug = debug;
     o.lit = true;  // the debug drawing switches lighting off and on again
+    o.fast = fast;
     RenderScene(gl, s, View{8, 10, 10}, o);
     g_callHook = nullptr;
 
@@ -247,7 +263,7 @@ TEST_P(CsgCalls, EveryProcedureInStageOrderUnderItsStageState) {
     for (size_t i = 0; i < p.B.size(); ++i) EXPECT_EQ(perSlot[p.firstB + i], debug ? 10 : 7) << "B" << i;
     for (size_t i = 0; i < p.C.size(); ++i) EXPECT_EQ(perSlot[p.firstC + i], 4) << "C" << i;
 
-    const std::vector<CallState> want = ExpectedCalls(p, debug);
+    const std::vector<CallState> want = ExpectedCalls(p, debug, fast);
     ASSERT_EQ(calls.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         const CallState &g = calls[i], &w = want[i];
@@ -256,21 +272,259 @@ TEST_P(CsgCalls, EveryProcedureInStageOrderUnderItsStageState) {
                         << std::hex << g.depthFunc << "/0x" << w.depthFunc << ", cull " << g.cull << "/" << w.cull
                         << " face 0x" << g.cullFace << "/0x" << w.cullFace << ", stencil " << g.stencil << "/"
                         << w.stencil << " func 0x" << g.stencilFunc << "/0x" << w.stencilFunc << " pass 0x"
-                        << g.stencilPass << "/0x" << w.stencilPass << std::dec << ", two-side " << g.twoSide << "/"
+                        << g.stencilPass << "/0x" << w.stencilPass << std::dec << " ref " << g.stencilRef << "/"
+                        << w.stencilRef << " mask " << g.stencilMask << "/" << w.stencilMask << ", two-side " << g.twoSide << "/"
                         << w.twoSide << ", lighting " << g.lighting << "/" << w.lighting << ", lines " << g.lines
                         << "/" << w.lines;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DebugAndC, CsgCalls, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(DebugAndCOnBothPaths, CsgCalls,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Debug" : "Plain") +
-                                    (std::get<1>(info.param) ? "WithC" : "NoC");
+                                    (std::get<1>(info.param) ? "WithC" : "NoC") +
+                                    (std::get<2>(info.param) ? "Fast" : "Exact");
                          });
+
+// ---- the four procedures COMPILECSG is made of, called on their own ------
+
+// A frame's state with the view's model-view, lighting off, colour cleared to
+// a value no solid uses and the stencil full of noise.
+void BeginDirect(const test::HeadlessGL& gl, const View& v) {
+    OPENGL_INIT(100, 0, 0, 0, 0);
+    SETGLREFRACTIVE();
+    SETGLFILL();
+    glLineWidth(1);
+    glDisable(GL_LIGHTING);
+    glClearColor(0.0f, 0.0f, 0.2f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::mt19937 rng(3);
+    std::vector<uint8_t> noise(static_cast<size_t>(gl.width()) * gl.height());
+    for (auto& b : noise) b = static_cast<uint8_t>(rng());
+    glWindowPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, noise.data());
+    glTranslatef(static_cast<float>(v.tx), static_cast<float>(v.ty), static_cast<float>(-v.dist));
+    glRotatef(static_cast<float>(v.rotX), 1, 0, 0);
+    glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
+}
+
+// Window depth of a point on the axis of the head-on view {8, 0, 0}.
+double DepthAtZ(double z) {
+    const double n = 0.1, f = 100, s = 8 - z;
+    return 0.5 * ((f + n) / (f - n) - 2 * f * n / ((f - n) * s) + 1);
+}
+
+// Two boxes in one solid: one procedure may draw several convex pieces.
+Solid TwoBoxes(const Solid& a, const Solid& b) {
+    Solid s = a;
+    const int base = static_cast<int>(s.verts.size());
+    s.verts.insert(s.verts.end(), b.verts.begin(), b.verts.end());
+    for (auto f : b.faces) {
+        for (int& i : f) i += base;
+        s.faces.push_back(f);
+    }
+    return s;
+}
+
+float DepthAt(const test::HeadlessGL& gl, const View& v, Vec3 world) {
+    int x, y;
+    PixelOf(gl.width(), gl.height(), v, world, x, y);
+    return gl.ReadDepth()[static_cast<size_t>(y) * gl.width() + x];
+}
+
+// One subtraction step over a kept surface at z = 0. Its one procedure
+// draws a box straddling the surface (left) and one wholly behind it
+// (right); FACE is the cull mode left at the end and TEST picks the pixels
+// whose front-face count makes the back faces push the surface.
+TEST(CsgProcedures, SubtractionStepUsesItsFaceAndTestArguments) {
+    struct Case {
+        GLenum face, test;
+        double left, right;  // z of the surface afterwards
+    };
+    const Case cases[] = {
+        {GL_BACK, GL_NOTEQUAL, -1, 0},       // what COMPILECSG passes: odd counts, inside the box
+        {GL_FRONT, GL_EQUAL, 0, -3},         // even counts: the box behind the surface
+        {GL_FRONT_AND_BACK, GL_ALWAYS, -1, -3},
+        {GL_BACK, GL_NEVER, 0, 0},
+    };
+    test::HeadlessGL gl(96, 72);
+    const View v{8, 0, 0};
+    Scene s{{Box({0, 0, -1}, {3, 3, 1})},
+            {TwoBoxes(Box({-1.25, 0, 0}, {0.75, 0.75, 1}), Box({1.25, 0, -2.5}, {0.75, 0.75, 0.5}))},
+            {}};
+    PaintDistinct(s);
+    const Procs p = BindScene(s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "FACE 0x" << std::hex << c.face << " TEST 0x" << c.test);
+        BeginDirect(gl, v);
+        glDepthFunc(GL_LESS);
+        p.A[0]();
+        const std::vector<uint8_t> colourBefore = gl.ReadRGBA();
+        std::vector<CallState> calls;
+        g_callHook = [&](int slot) { calls.push_back(Snapshot(slot)); };
+        COMPILESCS(p.B[0], c.face, c.test);
+        g_callHook = nullptr;
+
+        // The step's two calls: front faces counted, then back faces pushing
+        // where the count passes TEST.
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].cullFace, static_cast<GLenum>(GL_BACK));
+        EXPECT_EQ(calls[0].stencilPass, static_cast<GLenum>(GL_INCR));
+        EXPECT_FALSE(calls[0].depthMask);
+        EXPECT_EQ(calls[1].cullFace, static_cast<GLenum>(GL_FRONT));
+        EXPECT_EQ(calls[1].stencilFunc, c.test);
+        EXPECT_EQ(calls[1].depthFunc, static_cast<GLenum>(GL_GREATER));
+        EXPECT_TRUE(calls[1].depthMask);
+        for (const CallState& cs : calls) {
+            EXPECT_FALSE(cs.colour);
+            EXPECT_TRUE(cs.twoSide);
+            EXPECT_TRUE(cs.stencil);
+        }
+
+        // What it leaves: the stencil set-up of its back-face pass with the
+        // test off, depth writes on, colour writes off, culling FACE.
+        GLint v4[4];
+        glGetIntegerv(GL_CULL_FACE_MODE, v4);
+        EXPECT_EQ(static_cast<GLenum>(v4[0]), c.face);
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+        glGetIntegerv(GL_DEPTH_FUNC, v4);
+        EXPECT_EQ(v4[0], GL_LESS);
+        glGetIntegerv(GL_STENCIL_FUNC, v4);
+        EXPECT_EQ(static_cast<GLenum>(v4[0]), c.test);
+        glGetIntegerv(GL_STENCIL_VALUE_MASK, v4);
+        EXPECT_EQ(v4[0] & 0xFF, 1);
+        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, v4);
+        EXPECT_EQ(v4[0], GL_KEEP);
+        GLboolean cm[4], dm;
+        glGetBooleanv(GL_COLOR_WRITEMASK, cm);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &dm);
+        EXPECT_FALSE(cm[0] || cm[1] || cm[2] || cm[3]);
+        EXPECT_TRUE(dm);
+        glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, v4);
+        EXPECT_EQ(v4[0], 0);
+
+        // The surface moved where TEST says, whatever the stencil held before.
+        const float tol = 1e-6f;
+        EXPECT_NEAR(DepthAt(gl, v, {-1.25, 0, 0}), DepthAtZ(c.left), tol) << "straddling box";
+        EXPECT_NEAR(DepthAt(gl, v, {1.25, 0, 0}), DepthAtZ(c.right), tol) << "box behind";
+        EXPECT_NEAR(DepthAt(gl, v, {0, 0, 0}), DepthAtZ(0), tol) << "between the boxes";
+        EXPECT_TRUE(gl.ReadRGBA() == colourBefore) << "colour written";
+    }
+}
+
+// CLIP draws the back faces, UNCLIP the front faces, both with two-sided
+// lighting on, into whatever masks and tests are in force; each leaves the
+// other's cull mode.
+TEST(CsgProcedures, ClipDrawsBackFacesAndUnclipFrontFaces) {
+    struct Case {
+        const char* name;
+        void (*proc)(ORVANEPROCEDURE);
+        GLenum seen, left;
+        double z;  // of the face drawn on the axis
+    };
+    const Case cases[] = {{"CLIP", CLIP, GL_FRONT, GL_BACK, -1}, {"UNCLIP", UNCLIP, GL_BACK, GL_FRONT, 1}};
+    test::HeadlessGL gl(96, 72);
+    const View v{8, 0, 0};
+    Scene s{{Box({0, 0, 0}, {1, 1, 1})}, {}, {}};
+    PaintDistinct(s);
+    const Procs p = BindScene(s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool colourWrites : {true, false}) {
+            BeginDirect(gl, v);
+            glEnable(GL_CULL_FACE);
+            glCullFace(c.left == GL_BACK ? GL_FRONT_AND_BACK : GL_BACK);
+            glDepthFunc(GL_LESS);
+            glColorMask(colourWrites, colourWrites, colourWrites, colourWrites);
+            std::vector<CallState> calls;
+            g_callHook = [&](int slot) { calls.push_back(Snapshot(slot)); };
+            c.proc(p.A[0]);
+            g_callHook = nullptr;
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].cullFace, c.seen);
+            EXPECT_TRUE(calls[0].twoSide);
+            EXPECT_EQ(calls[0].colour, colourWrites);
+
+            GLint v4[4];
+            glGetIntegerv(GL_CULL_FACE_MODE, v4);
+            EXPECT_EQ(static_cast<GLenum>(v4[0]), c.left);
+            glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, v4);
+            EXPECT_EQ(v4[0], 0);
+            EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+            EXPECT_NEAR(DepthAt(gl, v, {0, 0, 0}), DepthAtZ(c.z), 1e-6);
+            int x, y;
+            PixelOf(gl.width(), gl.height(), v, {0, 0, 0}, x, y);
+            const std::vector<uint8_t> rgba = gl.ReadRGBA();
+            const uint8_t* px = &rgba[(static_cast<size_t>(y) * gl.width() + x) * 4];
+            if (colourWrites)
+                EXPECT_TRUE(std::equal(s.A[0].rgb, s.A[0].rgb + 3, px));
+            else
+                EXPECT_EQ(px[2], 51) << "colour written with colour writes off";
+        }
+    }
+}
+
+// The outlines are drawn unlit and 2 pixels wide in line mode; afterwards the
+// polygon mode is fill, lighting is on (even if it was off) and the width 2.
+TEST(CsgProcedures, DebugDrawingIsUnlitLinesAndLeavesLightingOn) {
+    test::HeadlessGL gl(96, 72);
+    const View v{6, 20, 30};
+    Scene s{{Box({0, 0, 0}, {1, 1, 1})}, {}, {}};
+    PaintDistinct(s);
+    const Procs p = BindScene(s);
+    const std::vector<Segment2> edges = ProjectedEdges(gl.width(), gl.height(), s.A, v);
+    for (bool lightingAtEntry : {true, false}) {
+        SCOPED_TRACE(lightingAtEntry ? "lighting on at entry" : "lighting off at entry");
+        BeginDirect(gl, v);
+        if (lightingAtEntry) SETGLLIGHT(GL_LIGHT0, 0, 0, 0, 1);
+        glDisable(GL_CULL_FACE);
+        std::vector<CallState> calls;
+        GLfloat widthSeen = 0;
+        g_callHook = [&](int slot) {
+            calls.push_back(Snapshot(slot));
+            glGetFloatv(GL_LINE_WIDTH, &widthSeen);
+        };
+        DRAWDEBUGCSG(p.A[0]);
+        g_callHook = nullptr;
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_FALSE(calls[0].lighting);
+        EXPECT_TRUE(calls[0].lines);
+        EXPECT_EQ(widthSeen, 2.0f);
+
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        GLint mode[2];
+        glGetIntegerv(GL_POLYGON_MODE, mode);
+        EXPECT_EQ(mode[0], GL_FILL);
+        EXPECT_EQ(mode[1], GL_FILL);
+        GLfloat width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_EQ(width, 2.0f);
+
+        // Unlit: the outline keeps the procedure's own colour; only near edges.
+        const std::vector<uint8_t> rgba = gl.ReadRGBA();
+        int outline = 0, stray = 0;
+        for (int y = 0; y < gl.height(); ++y)
+            for (int x = 0; x < gl.width(); ++x) {
+                const uint8_t* px = &rgba[(static_cast<size_t>(y) * gl.width() + x) * 4];
+                if (px[2] == 51) continue;
+                ++outline;
+                if (!std::equal(s.A[0].rgb, s.A[0].rgb + 3, px) || DistanceToSegments(x + 0.5, y + 0.5, edges) > 1.6)
+                    ++stray;
+            }
+        EXPECT_GT(outline, 150);
+        EXPECT_EQ(stray, 0);
+    }
+}
 
 // The state on return, for lists empty and not, with and without debug
 // drawing, from entry states that differ in what the renderer must reset;
-// the same for the exact and the fast path.
+// the same for the exact, fast and robust paths.
 struct ReturnCase {
     const char* name;
     bool emptyB, emptyC, debug, lightingAtEntry, twoSideAtEntry;
@@ -288,10 +542,11 @@ TEST(CsgStencil, StateOnReturn) {
     };
     test::HeadlessGL gl(64, 48);
     const bool wasFast = ENABLEFASTCSG;
-    for (bool fast : {false, true})
+    for (int path = 0; path < 3; ++path)
     for (const ReturnCase& rc : cases) {
-        SCOPED_TRACE(std::string(rc.name) + (fast ? ", fast path" : ", exact path"));
-        ENABLEFASTCSG = fast;
+        SCOPED_TRACE(std::string(rc.name) + (path == 0 ? ", exact path" : path == 1 ? ", fast path" : ", robust path"));
+        ENABLEFASTCSG = path == 1;
+        ENABLEROBUSTCSG = path == 2;
         Scene s = SmallScene(!rc.emptyC);
         if (rc.emptyB) s.B.clear();
         const Procs p = BindScene(s);
@@ -371,8 +626,24 @@ TEST(CsgStencil, StateOnReturn) {
         EXPECT_EQ(width, rc.debug ? 2.0f : 1.0f);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), rc.debug || rc.lightingAtEntry);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // Nothing else the robust path uses stays changed.
+        GLint binding = -1, clearStencil = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &binding);
+        EXPECT_EQ(binding, 0);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &binding);
+        EXPECT_EQ(binding, 0);
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_CLAMP));
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+        EXPECT_EQ(clearStencil, 0);
+        GLfloat offset[2] = {-1, -1};
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offset[0]);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offset[1]);
+        EXPECT_EQ(offset[0], 0.0f);
+        EXPECT_EQ(offset[1], 0.0f);
     }
     ENABLEFASTCSG = wasFast;
+    ENABLEROBUSTCSG = false;
 }
 
 }  // namespace
@@ -389,8 +660,11 @@ TEST(CsgStencil, InnerWallsOfACutAreLitFromInside) {
     Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.7, 0.6, 1.0})}, {Slab(-4)}};
     PaintDistinct(s);
     const View v{9, 15, 20};
+    for (bool robust : {false, true}) {
+    SCOPED_TRACE(robust ? "robust path" : "exact path");
     RenderOptions o;
     o.lit = true;
+    o.robust = robust;
     const Image img = RenderScene(gl, s, v, o);
     ExpectMatchesReference(s, v, img, "lit cut, depth only", false);
 
@@ -414,6 +688,7 @@ TEST(CsgStencil, InnerWallsOfACutAreLitFromInside) {
     std::printf("  inner wall pixels %d, darkest %d; A front mean %d; ambient alone %d\n", walls, darkest,
                 frontSum / fronts, ambientOnly);
     EXPECT_GT(darkest, ambientOnly + 30);
+    }
 }
 
 }  // namespace

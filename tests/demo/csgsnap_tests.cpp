@@ -315,7 +315,8 @@ TEST(CsgsnapScene, SameStateSamePicture) {
 }
 
 // Without the solids' boxes the renderer draws the same picture, of the
-// castle and of a scene, on the fast path and with the debug outlines.
+// castle and of a scene, on the fast and the robust path, and with the debug
+// outlines.
 TEST(CsgsnapBounds, OffDrawsTheSamePicture) {
     const std::string file = WriteScene("bounds.scene",
                                         "A box -3 -2 0 3 2 1\n"
@@ -326,7 +327,7 @@ TEST(CsgsnapBounds, OffDrawsTheSamePicture) {
                                         "C box -6 -6 -0.5 8 6 0\n");
     const std::string castle = std::string(" --size 200x150 --xrot 10 --yrot 30 --assets ") + CSGDEMO_ASSET_DIR;
     const std::string scene = " --scene " + file + " --size 200x150 --yrot 25 --debug on";
-    for (const std::string& args : {castle, scene}) {
+    for (const std::string& args : {castle, scene, castle + " --csg robust", scene + " --csg robust"}) {
         SCOPED_TRACE(args);
         std::vector<uint8_t> pictures[2];
         for (int off = 0; off < 2; ++off) {
@@ -341,6 +342,34 @@ TEST(CsgsnapBounds, OffDrawsTheSamePicture) {
         EXPECT_FALSE(pictures[0].empty());
         EXPECT_TRUE(pictures[0] == pictures[1]);
     }
+}
+
+// Where cuts are flush with the slab's faces the robust path, with boxes or
+// without, draws another picture than the exact and fast paths (which agree).
+TEST(CsgsnapScene, RobustPathDiffersWhereACutIsFlush) {
+    const std::string file = WriteScene("flush.scene",
+                                        "A box -3 -2 0 3 2 1\n"
+                                        "B cylinder -1.5 0 0 1 0.7 48 color 0.2 0.6 1\n"
+                                        "B box 0 -0.8 0.4 1.6 0.8 1\n"
+                                        "C box -4 -3 -0.2 4 3 0 color 0.5 0.5 0.45\n"
+                                        "view 4 -6 5 0 0 0.3\n");
+    auto snap = [&](const std::string& args) {
+        const std::string png = ::testing::TempDir() + "flush.png";
+        const SnapResult r = Snap("--scene " + file + " --out " + png + " --size 240x180 " + args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = ReadPng(png, &w, &h);
+        std::remove(png.c_str());
+        return px;
+    };
+    const auto exact = snap("--csg exact"), fast = snap("--csg fast"), robust = snap("--csg robust");
+    ASSERT_FALSE(exact.empty());
+    EXPECT_TRUE(exact == fast);
+    ASSERT_EQ(robust.size(), exact.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < exact.size(); ++i) differ += exact[i] != robust[i];
+    EXPECT_GT(differ, 300u) << "the flush faces should be gone on the robust path";
+    EXPECT_TRUE(snap("--csg robust --bounds off") == robust);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "orvane/csg/csg_stencil.h"
 #include "scene.h"
 
 namespace orvane::scene {
 
 // The renderer's paths, chosen through its module switches.
-enum class CsgPath { Exact, Fast, Robust };
+using CsgPath = orvane::CsgPath;
 std::optional<CsgPath> CsgPathFromName(std::string_view name);  // "exact", "fast", "robust"
 const char* CsgPathName(CsgPath path);
 void UseCsgPath(CsgPath path);
@@ -19,7 +20,7 @@ CsgPath CurrentCsgPath();
 CsgPath NextCsgPath(CsgPath path);  // exact, fast, robust, exact, ...
 
 // Whether the frame gives the renderer each solid's box (on by default): the
-// same picture, drawn faster on the fast path; off, the procedures alone.
+// same picture, drawn faster on the fast and robust paths; off, the procedures alone.
 void UseSceneBounds(bool on);
 bool SceneBoundsOn();
 
