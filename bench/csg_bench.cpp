@@ -343,6 +343,13 @@ int main(int argc, char** argv) {
         std::printf(" %9.0f\n  %5s %9s", MeanCutArea(boxes), "", "");
         for (size_t i = 1; i < s.size(); ++i) std::printf(" %9.3f", s[i].wall.median / n);
         std::printf("\n");
+        if (n != 400) continue;
+        std::printf("  by stage at N = %d:\n", n);
+        PrintStageHeader();
+        const char* const modeNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
+        const int modes[] = {1, 2, 4, 3, 5};
+        for (int i = 0; i < 5; ++i)
+            PrintStages(modeNames[i], StageCosts([&, i] { GrowthFrame(modes[i], cuts, boxes); }, 3));
     }
     UsePath(CsgPath::Fast);
     csgdemo::ABILITACONFINI = true;
