@@ -1,0 +1,68 @@
+// Internal to the Win32 files: the system's headers beside the library's own
+// declarations, and the conversions between the two.
+//
+// The library's handles are 32-bit values. Windows keeps window, GDI, cursor
+// and GL context handles within 32 significant bits on 64-bit systems (so that
+// 32-bit processes can share them), so a handle survives the round trip when
+// it is sign-extended back.
+#pragma once
+
+#include "orvane/platform/platform.h"
+
+// GL/gl.h's stand-ins for these are defined on the command line; <windows.h>
+// brings the real ones.
+#undef WINGDIAPI
+#undef APIENTRY
+#undef CALLBACK
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// <windows.h> maps these names to their A/W variants; the library's functions
+// of the same names are defined here.
+#undef CreateWindow
+#undef DefWindowProc
+#undef DispatchMessage
+#undef GetClassInfo
+#undef GetMessage
+#undef GetObject
+#undef GetProp
+#undef GetWindowText
+#undef LoadCursor
+#undef LoadCursorFromFile
+#undef LoadIcon
+#undef MessageBox
+#undef PeekMessage
+#undef PostMessage
+#undef RegisterClass
+#undef RemoveProp
+#undef SendMessage
+#undef SetProp
+#undef UnregisterClass
+#undef WNDCLASS
+
+namespace orvane::platform::win32 {
+
+template <typename H>
+inline H Native(uint32_t handle) {
+    return reinterpret_cast<H>(static_cast<intptr_t>(static_cast<int32_t>(handle)));
+}
+inline uint32_t Handle(const void* native) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(native));
+}
+inline ::HWND Wnd(HWND h) { return Native<::HWND>(h); }
+inline ::HDC Dc(HDC h) { return Native<::HDC>(h); }
+
+// The module's instance, for classes and windows.
+::HINSTANCE Instance();
+// The window procedure the library gave a class, by the class atom.
+WNDPROC ClassProc(::ATOM atom);
+// Whether windows created now are to stay hidden (the headless kind).
+bool HiddenWindows();
+void SetLastFailure(const char* what);
+
+}  // namespace orvane::platform::win32
