@@ -4,6 +4,7 @@
 // pointer, DefWindowProc is given back the original values.
 #include <vector>
 
+#include "orvane/platform/backend.h"
 #include "orvane/platform/win32_native.h"
 
 namespace orvane::platform {
@@ -148,5 +149,49 @@ void ClearMessageQueue() {
     while (::PeekMessageA(&n, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
     }
 }
+
+namespace detail {
+
+namespace {
+// The visible child of `parent` under the client point, its shape considered
+// (later siblings lie on top), searched down to the innermost one.
+::HWND ChildUnder(::HWND parent, ::POINT p) {
+    ::HWND found = nullptr;
+    for (::HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        // Its own visibility: the top-level window may be a hidden (headless) one.
+        if (!(::GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        ::POINT local = p;
+        ::MapWindowPoints(parent, c, &local, 1);
+        ::RECT r;
+        ::GetClientRect(c, &r);
+        if (!::PtInRect(&r, local)) continue;
+        const ::HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+        const bool shaped = ::GetWindowRgn(c, shape) != ERROR;
+        const bool inside = !shaped || ::PtInRegion(shape, local.x, local.y);
+        ::DeleteObject(shape);
+        if (inside && !found) found = c;  // the first in the list is on top
+    }
+    if (!found) return nullptr;
+    ::POINT local = p;
+    ::MapWindowPoints(parent, found, &local, 1);
+    const ::HWND deeper = ChildUnder(found, local);
+    return deeper ? deeper : found;
+}
+}  // namespace
+
+// Input for tests: a mouse message at a client point of a top-level window,
+// routed as the system routes real input (capture, else the window under the
+// point), with the position made relative to the receiver.
+void PostMouseMessage(HWND topLevel, uint32_t msg, WPARAM keys, int32_t cx, int32_t cy) {
+    const ::HWND top = Wnd(topLevel);
+    ::HWND target = ::GetCapture();
+    if (!target) target = ChildUnder(top, ::POINT{cx, cy});
+    if (!target) target = top;
+    ::POINT p{cx, cy};
+    ::MapWindowPoints(top, target, &p, 1);
+    ::PostMessageA(target, msg, keys, MAKELPARAM(p.x, p.y));
+}
+
+}  // namespace detail
 
 }  // namespace orvane::platform

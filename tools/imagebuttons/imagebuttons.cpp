@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -82,6 +83,19 @@ void DrawScene(int width, int height) {
     glEnd();
 }
 
+// A new folder of our own under the system's temporary folder, or "" when none can be made.
+std::string MakeTemporaryFolder() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return {};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path p = base / ("imagebuttons." + std::to_string(random()));
+        if (std::filesystem::create_directory(p, ec)) return p.string();
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,12 +116,11 @@ int main(int argc, char** argv) {
     }
     bool ownDir = false;
     if (dir.empty()) {
-        char pattern[] = "/tmp/imagebuttons.XXXXXX";
-        if (!mkdtemp(pattern)) {
-            std::perror("imagebuttons: temporary folder");
+        dir = MakeTemporaryFolder();
+        if (dir.empty()) {
+            std::fprintf(stderr, "imagebuttons: cannot make a temporary folder\n");
             return 1;
         }
-        dir = pattern;
         ownDir = true;
     } else {
         std::error_code ec;
