@@ -69,8 +69,12 @@ HRGN ExtCreateRegion(const std::vector<RECT>& rects) {
 HRGN ExtCreateRegion(const void* xform, uint32_t size, const RGNDATA* data) {
     // The library's header and rectangles have the system's layout.
     static_assert(sizeof(::RGNDATAHEADER) == sizeof(RGNDATAHEADER) && sizeof(::RECT) == sizeof(RECT));
+    // Checked here as on Linux, before the system reads it: only plain
+    // rectangle lists whose stated count fits inside the stated size.
     if (xform || !data || size < sizeof(RGNDATAHEADER)) return 0;
-    if (data->rdh.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT)) return 0;
+    const RGNDATAHEADER& h = data->rdh;
+    if (h.dwSize != sizeof(RGNDATAHEADER) || h.iType != RDH_RECTANGLES) return 0;
+    if (h.nCount > (size - sizeof(RGNDATAHEADER)) / sizeof(RECT)) return 0;
     return KeepRegion(::ExtCreateRegion(nullptr, size, reinterpret_cast<const ::RGNDATA*>(data)));
 }
 
