@@ -386,6 +386,22 @@ bool PostKeyMessage(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam, uint3
     m.lParam = lParam;
     m.time = Now();
     m.character = character;
+    if (msg == WM_MOUSEMOVE && hwnd) {
+        // As on Windows, a window has at most one pending mouse move: a new one
+        // updates it in place, so a slow frame loop never falls behind the
+        // pointer. A button message in between keeps the earlier move, so a
+        // drag still ends where the button went up.
+        for (auto it = core.queue.rbegin(); it != core.queue.rend(); ++it) {
+            if (it->hwnd != hwnd || it->message < WM_MOUSEFIRST || it->message > WM_MOUSELAST) continue;
+            if (it->message == WM_MOUSEMOVE) {
+                it->wParam = wParam;
+                it->lParam = lParam;
+                it->time = m.time;
+                return true;
+            }
+            break;
+        }
+    }
     core.queue.push_back(m);
     return true;
 }

@@ -69,6 +69,8 @@ constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
+constexpr uint32_t WM_MOUSEFIRST = 0x0200;
+constexpr uint32_t WM_MOUSELAST = 0x020E;
 constexpr uint32_t WM_USER = 0x0400;
 
 constexpr uint32_t SB_SETPARTS = WM_USER + 4;
@@ -260,6 +262,8 @@ uintptr_t GetProp(HWND hwnd, const char* name);
 uintptr_t RemoveProp(HWND hwnd, const char* name);
 
 // ---- messages --------------------------------------------------------------------------------
+// A WM_MOUSEMOVE joins the window's pending one, if no other mouse message
+// for that window was posted since (see PostKeyMessage).
 bool PostMessage(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam);
 // Posts a key message with the character TranslateMessage should derive from it.
 bool PostKeyMessage(HWND hwnd, uint32_t msg, WPARAM vk, LPARAM lParam, uint32_t character);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "sdl_keys.h"
 
 namespace orvane::platform::detail {
 namespace {
@@ -24,6 +25,7 @@ struct SdlWindow {
     bool mapped = false;  // shown on the screen (a show waits for the pixel format, see SdlShowWindow)
     GlRequest chosen;
     bool formatChosen = false, formatSet = false;
+    bool withoutGl = false;  // the display offers no OpenGL: no format can be chosen
     PixelFormatInfo info;
 };
 
@@ -43,9 +45,14 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only a desktop the user can see; SDL would otherwise fall back to an
-    // invisible off-screen driver and the program would run unseen. An
-    // explicit SDL_VIDEODRIVER still wins.
-    if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // invisible off-screen driver and the program would run unseen. Wayland
+    // only where a compositor's socket can exist: without XDG_RUNTIME_DIR or
+    // WAYLAND_DISPLAY the Wayland library finds none and prints its own
+    // complaint before our message. An explicit SDL_VIDEODRIVER still wins.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland" : "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SetBackendError(std::string("cannot open the display: ") + SDL_GetError());
         return false;
@@ -77,7 +84,7 @@ void ApplyRequest(const GlRequest& r) {
 }
 
 SDL_Window* MakeSdlWindow(const SdlWindow& w) {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    Uint32 flags = (w.withoutGl ? 0 : SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN;
     if (w.fullscreen || !w.decorated) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* win = SDL_CreateWindow(w.title.c_str(), w.x, w.y, w.w, w.h, flags);
     if (win) SDL_SetWindowResizable(win, SDL_FALSE);
@@ -102,8 +109,17 @@ bool SdlCreateWindow(HWND hwnd, const char* title, int32_t x, int32_t y, int32_t
     ApplyRequest(GlRequest{});
     sw.window = MakeSdlWindow(sw);
     if (!sw.window) {
-        SetBackendError(std::string("cannot create the window: ") + SDL_GetError());
-        return false;
+        // A display without OpenGL (an X server without GLX) still gives a
+        // plain window; the failure then shows where it lies, at the pixel
+        // format and context.
+        const std::string why = SDL_GetError();
+        sw.withoutGl = true;
+        sw.window = MakeSdlWindow(sw);
+        if (!sw.window) {
+            SetBackendError("cannot create the window: " + why);
+            return false;
+        }
+        SetBackendError("no OpenGL on this display: " + why);
     }
     ss.windows[hwnd] = sw;
     return true;
@@ -187,6 +203,15 @@ uint32_t CharacterOf(SDL_Keycode k, Uint16 mod) {
     }
 }
 
+}  // namespace
+
+SdlKeyTranslation TranslateSdlKey(int32_t keycode, uint16_t modifiers) {
+    const auto k = static_cast<SDL_Keycode>(keycode);
+    return SdlKeyTranslation{VirtualKey(k), CharacterOf(k, modifiers)};
+}
+
+namespace {
+
 WPARAM MouseKeys(Uint32 state) {
     WPARAM keys = 0;
     if (state & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
@@ -207,7 +232,8 @@ void SdlPumpEvents() {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             HWND h = FromSdlId(e.key.windowID);
-            const WPARAM vk = VirtualKey(e.key.keysym.sym);
+            const SdlKeyTranslation key = TranslateSdlKey(e.key.keysym.sym, e.key.keysym.mod);
+            const WPARAM vk = key.virtualKey;
             if (!h || !vk) break;
             const bool down = e.type == SDL_KEYDOWN;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -217,8 +243,7 @@ void SdlPumpEvents() {
             if (!down || e.key.repeat) lp |= 1u << 30;
             if (!down) lp |= 1u << 31;
             const uint32_t msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-            PostKeyMessage(h, msg, vk, static_cast<LPARAM>(lp),
-                           down ? CharacterOf(e.key.keysym.sym, e.key.keysym.mod) : 0);
+            PostKeyMessage(h, msg, vk, static_cast<LPARAM>(lp), down ? key.character : 0);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -296,6 +321,7 @@ bool TryRequest(const GlRequest& r, PixelFormatInfo* info) {
 int SdlChoosePixelFormat(HWND hwnd, const PIXELFORMATDESCRIPTOR& pfd) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return 0;
+    if (it->second.withoutGl) return 0;  // the reason was noted when the window was made
     GlRequest r;
     const int channel = pfd.cColorBits >= 24 ? 8 : (pfd.cColorBits >= 15 ? 5 : 1);
     r.red = r.green = r.blue = channel;
@@ -368,7 +394,9 @@ uintptr_t SdlCreateContext(HWND hwnd) {
         SetBackendError("the GL context has no stencil buffer");
         return 0;
     }
-    SDL_GL_SetSwapInterval(0);  // frames back to back, as the loop expects
+    // The driver's default swap interval stays: on a typical desktop it paces
+    // the loop at the display's refresh rate, so keys counted in frames take
+    // the same time on any machine.
     uintptr_t id = ss.nextContext++;
     ss.contexts[id] = c;
     return id;

@@ -1,6 +1,7 @@
 // The one OpenGL window: classes, creation, pixel format and context, status
 // bar, tear-down and the fatal set-up error.
 #include "orvane/window/window.h"
+#include "orvane/window/bitmap_font.h"
 #include "orvane/window/imagebutton.h"
 
 #include <GL/gl.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace orvane {
 
@@ -80,6 +82,47 @@ LRESULT StatusProc(HWND h, uint32_t msg, WPARAM w, LPARAM l) {
     return DefWindowProc(h, msg, w, l);
 }
 
+// The status bar's text in the built-in font, black, from the left end of
+// the strip to the end of the first part. Drawn with glBitmap, so whatever
+// the frame left enabled that could colour, test or discard the fragments is
+// switched off here; the caller restores it.
+void DrawStatusText(const std::string& text, int32_t width) {
+    constexpr int32_t kLeft = 4, kBottom = 5;  // the glyphs' lowest row, inside the 20-pixel strip
+    const int32_t right = statusBar.count > 0 && statusBar.parts[0] >= 0 ? statusBar.parts[0] : width;
+    glScissor(0, 0, right > 2 ? right - 2 : 0, kStatusHeight);
+    for (GLenum cap : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_LIGHTING, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST,
+                       GL_BLEND, GL_FOG, GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
+                       GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+        glDisable(cap);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glViewport(0, 0, width, kStatusHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, kStatusHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(0, 0, 0);  // the raster colour is taken at glRasterPos
+    glRasterPos2i(kLeft, kBottom);
+    for (char c : text) {
+        // glBitmap rows run bottom to top, the leftmost pixel in the high bit.
+        const uint8_t* rows = GlyphRows(c);
+        GLubyte bitmap[kGlyphHeight];
+        for (int r = 0; r < kGlyphHeight; ++r) bitmap[r] = static_cast<GLubyte>(rows[kGlyphHeight - 1 - r] << 3);
+        glBitmap(kGlyphWidth, kGlyphHeight, 0, 0, kGlyphAdvance, 0, bitmap);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+}
+
 void DrawStatusBar(HWND top) {
     if (!HSTATUS || !IsWindow(HSTATUS) || GetParent(HSTATUS) != top) return;
     RECT rc;
@@ -98,6 +141,7 @@ void DrawStatusBar(HWND top) {
         glScissor(x, 2, 1, kStatusHeight - 4);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    DrawStatusText(GetWindowText(HSTATUS), rc.right);
     glPopAttrib();
 }
 

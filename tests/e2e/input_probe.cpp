@@ -1,8 +1,11 @@
 // Opens a window through the SDL backend and prints every message its window
 // procedure receives, so a desktop test can check how real input arrives.
 #include <GL/gl.h>
+#include <SDL2/SDL_video.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "orvane/platform/platform.h"
 
@@ -53,7 +56,7 @@ LRESULT ProbeProc(HWND h, uint32_t m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     WNDCLASS wc;
     wc.lpfnWndProc = ProbeProc;
     wc.lpszClassName = "InputProbe";
@@ -74,6 +77,11 @@ int main() {
     SetPixelFormat(GetDC(h), format, &pfd);
     HGLRC rc = wglCreateContext(GetDC(h));
     wglMakeCurrent(GetDC(h), rc);
+    // For the swap-interval test: a request made on purpose, to show its spy sees one.
+    if (argc == 3 && std::strcmp(argv[1], "--set-swap-interval") == 0) {
+        SDL_GL_SetSwapInterval(std::atoi(argv[2]));
+        return 0;
+    }
     GLint depth = 0, stencil = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetIntegerv(GL_STENCIL_BITS, &stencil);

@@ -27,12 +27,14 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from 70 with the given screen size (default 1280x1024).
+# Starts Xvfb on the first free display number from 70 with the given screen
+# size (default 1280x1024); further arguments go to Xvfb.
 start_xvfb() {
   local size="${1:-1280x1024}" n
+  shift || true
   for n in $(seq 70 99); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp "$@" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
     export DISPLAY=":$n"
     for _ in $(seq 50); do

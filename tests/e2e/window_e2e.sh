@@ -7,15 +7,19 @@ BUILD="$2"
 source "$(dirname "$0")/lib.sh"
 TITLE="Esempio di csg stencil"
 
-# No display at all: the set-up fails with its message and a non-zero code.
+# No display at all: the set-up fails with its message and a non-zero code,
+# and standard error holds only that message and the platform's reason (in
+# brackets), no complaints of the libraries about a missing XDG_RUNTIME_DIR.
 set +e
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$DEMO" >"$E2E_TMP/nodisp.out" 2>"$E2E_TMP/nodisp.err"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 20 "$DEMO" >"$E2E_TMP/nodisp.out" 2>"$E2E_TMP/nodisp.err"
 code=$?
 set -e
 [ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "without a display the demo ended with code $code"
-grep -q "Impossibile creare la finestra per la rispettiva applicazione!" "$E2E_TMP/nodisp.err" ||
+grep -q "^Error: Impossibile creare la finestra per la rispettiva applicazione!$" "$E2E_TMP/nodisp.err" ||
   fail "no set-up message on standard error: $(cat "$E2E_TMP/nodisp.err")"
-echo "ok: no display -> exit $code with the message"
+noise=$(grep -v -e '^Error: Impossibile creare la finestra' -e '^(.*)$' "$E2E_TMP/nodisp.err" || true)
+[ -z "$noise" ] || fail "standard error holds more than the message: $noise"
+echo "ok: no display -> exit $code with the message alone"
 
 start_xvfb 1280x1024
 

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,12 +70,16 @@ TEST_F(WindowTest, FullScreenTakesTheScreenSize) {
     EXPECT_EQ(vp[3], 768);
 }
 
-TEST_F(WindowTest, CursorTypesOutsideTheTableGetTheArrow) {
+TEST_F(WindowTest, EveryCursorTypeRegistersItsSystemCursor) {
+    // The whole table, with the system cursor numbers written out; types
+    // outside it and an unreadable cursor file get the arrow.
     struct Case {
         int32_t type;
         uint32_t cursor;
-    } cases[] = {{ARROW, IDC_ARROW}, {CROSS, IDC_CROSS}, {NOCURSOR, IDC_NO}, {HELP, IDC_HELP}, {0, IDC_ARROW},
-                 {17, IDC_ARROW},   {-5, IDC_ARROW},    {FILECURSOR, IDC_ARROW}};  // FILECURSOR with a missing file
+    } cases[] = {{1, 32512},  {2, 32513},  {3, 32514},  {4, 32515},  {5, 32516},  {6, 32640},
+                 {7, 32512},  // FILECURSOR with a missing file
+                 {8, 32642},  {9, 32643},  {10, 32644}, {11, 32645}, {12, 32646}, {13, 32648},
+                 {14, 32649}, {15, 32650}, {16, 32651}, {0, 32512},  {17, 32512}, {-5, 32512}};
     for (const Case& c : cases) {
         RESETWINDOWSTATE();
         OGLWINDOWSETTING(c.type, "no-such-cursor.cur", 99, "");
@@ -223,6 +228,38 @@ TEST_F(WindowTest, DragPastTheTopLeftEdgeTurnsSmoothly) {
     EXPECT_EQ(SETOMX, -6);
 }
 
+TEST_F(WindowTest, QueuedMouseMovesJoinSoTheCameraKeepsUpWithThePointer) {
+    Open();
+    MSPEED = 2;
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100)));
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100 + i / 2, 100 - i / 3)));
+    EXPECT_EQ(QueuedMessageCount(), 2u);
+    for (int frame = 0; frame < 3; ++frame) SETGLMSG();
+    EXPECT_EQ(QueuedMessageCount(), 0u);
+    EXPECT_FLOAT_EQ(YROT, 150.0f) << "the last move's x, 250";
+    EXPECT_FLOAT_EQ(XROT, -100.0f) << "the last move's y, 0";
+    EXPECT_EQ(SETOMX, 250);
+
+    // A button message between moves keeps their order: the drag ends where
+    // the button went up, and later moves join only each other.
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(270, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_LBUTTONUP, 0, MAKELPARAM(270, 0)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, 0, MAKELPARAM(400, 30)));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_KEYDOWN, 'T', 0));
+    ASSERT_TRUE(PostMessage(HWINDOW, WM_MOUSEMOVE, 0, MAKELPARAM(500, 40)));
+    EXPECT_EQ(QueuedMessageCount(), 4u);
+    for (int frame = 0; frame < 4; ++frame) SETGLMSG();
+    EXPECT_FALSE(LEFTMOUSEDOWN);
+    EXPECT_FLOAT_EQ(YROT, 170.0f);
+    EXPECT_FLOAT_EQ(XROT, -100.0f);
+    EXPECT_EQ(SETOMX, 500);
+    EXPECT_EQ(SETOMY, 40);
+    EXPECT_TRUE(SETGLKEY('T'));
+    EXPECT_EQ(QueuedMessageCount(), 0u);
+}
+
 TEST_F(WindowTest, MotionBeforeTheFirstCameraCallChangesNothing) {
     Open();
     Deliver(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
@@ -293,6 +330,106 @@ TEST_F(WindowTest, StatusBarIsCreatedAndDrawnAlongTheBottom) {
     EXPECT_GT(bottom[1], 150);
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[2], 255);
+}
+
+// Columns of the status bar's strip that hold dark (text) pixels, grouped into
+// runs separated by blank columns: one run per glyph.
+struct TextRun {
+    int first, last, tallest;  // columns, and the longest vertical line of dark pixels in the run
+};
+
+std::vector<TextRun> StatusTextRuns(int width, int* darkOutside) {
+    constexpr int kStrip = 20;
+    std::vector<uint8_t> px(static_cast<size_t>(width) * kStrip * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, kStrip, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
+        return p[0] < 60 && p[1] < 60 && p[2] < 60;
+    };
+    std::vector<TextRun> runs;
+    *darkOutside = 0;
+    bool inRun = false;
+    for (int x = 0; x < width; ++x) {
+        int tallest = 0, line = 0, count = 0;
+        for (int y = 0; y < kStrip; ++y) {
+            if (dark(x, y)) {
+                ++count;
+                tallest = std::max(tallest, ++line);
+                if (y < 2 || y > 16) ++*darkOutside;
+            } else {
+                line = 0;
+            }
+        }
+        if (count && !inRun) runs.push_back(TextRun{x, x, 0});
+        if (count) {
+            runs.back().last = x;
+            runs.back().tallest = std::max(runs.back().tallest, tallest);
+        }
+        inRun = count > 0;
+    }
+    return runs;
+}
+
+TEST_F(WindowTest, StatusBarShowsItsTextInTheFirstPart) {
+    SHOWSTATUSBAR = true;
+    MAXSTATUSITEM = 2;
+    STATUSITEM[1] = 120;
+    STATUSITEM[2] = -1;
+    Open();
+    // A frame that leaves texturing, lighting, depth and stencil tests on
+    // does not change how the text looks.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NEVER, 0, 0xFF);
+    glColor3f(1, 1, 1);
+    SwapBuffers(DCWINDOW);
+    int darkOutside = 0;
+    const auto runs = StatusTextRuns(320, &darkOutside);
+    // "Percorso file": twelve glyphs, the widest gap (the space) after the
+    // eighth, all inside the first part and within the strip's height.
+    ASSERT_EQ(runs.size(), 12u);
+    EXPECT_EQ(darkOutside, 0);
+    EXPECT_GE(runs.front().first, 2);
+    EXPECT_LT(runs.back().last, 120);
+    int widestGap = 0, widestAfter = -1;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const int gap = runs[i].first - runs[i - 1].last;
+        if (gap > widestGap) {
+            widestGap = gap;
+            widestAfter = static_cast<int>(i) - 1;
+        }
+    }
+    EXPECT_EQ(widestAfter, 7);
+    EXPECT_EQ(runs[0].tallest, 7) << "the P's stem spans the cap height";
+    EXPECT_LT(runs[9].tallest, 6) << "the i's dot stands apart";
+    EXPECT_EQ(runs[10].tallest, 7) << "the l spans the full height";
+    // Enabled state is the frame's again.
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 240);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WindowTest, StatusBarTextStopsAtTheFirstPartsEdge) {
+    SHOWSTATUSBAR = true;
+    MAXSTATUSITEM = 1;
+    STATUSITEM[1] = 40;
+    Open();
+    SwapBuffers(DCWINDOW);
+    int darkOutside = 0;
+    const auto runs = StatusTextRuns(320, &darkOutside);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_LT(runs.back().last, 40);
+    EXPECT_LT(runs.size(), 12u);
 }
 
 TEST_F(WindowTest, StatusBarWithNoPartsKeepsItsText) {
