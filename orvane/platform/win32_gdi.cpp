@@ -17,6 +17,7 @@ struct GdiState {
     std::set<uint32_t> regions;
     std::set<uint32_t> objects;  // bitmaps, palettes, memory device contexts
     std::map<HRGN, std::vector<RECT>> rects;  // what RegionRects last handed out
+    std::map<HRGN, HWND> windowShapes;         // regions the system owns as window shapes
 };
 GdiState gdi;
 
@@ -93,7 +94,16 @@ int GetRgnBox(HRGN rgn, RECT* out) {
 
 bool DeleteObjectRgn(HRGN rgn) { return gdi.regions.count(rgn) && DeleteObject(rgn); }
 bool IsRegion(HRGN rgn) { return rgn && ::GetObjectType(Native<::HGDIOBJ>(rgn)) == OBJ_REGION; }
-size_t RegionCount() { return gdi.regions.size(); }
+void win32::RegionGivenToWindow(HRGN rgn, HWND owner) {
+    if (gdi.regions.erase(rgn)) gdi.windowShapes[rgn] = owner;
+}
+
+size_t RegionCount() {
+    // A window's shape is deleted by the system with the window.
+    for (auto it = gdi.windowShapes.begin(); it != gdi.windowShapes.end();)
+        it = ::IsWindow(Wnd(it->second)) ? std::next(it) : gdi.windowShapes.erase(it);
+    return gdi.regions.size() + gdi.windowShapes.size();
+}
 
 const std::vector<RECT>* RegionRects(HRGN rgn) {
     const ::HRGN r = Native<::HRGN>(rgn);
@@ -111,16 +121,19 @@ const std::vector<RECT>* RegionRects(HRGN rgn) {
 HBITMAP CreateImageBitmap(int32_t width, int32_t height, uint16_t bitsPixel, const uint8_t* pixels,
                           const RGBQUAD* colorTable, uint32_t colorCount) {
     if (width <= 0 || height <= 0 || !pixels) return 0;
-    // Paletted images stay paletted (their depth and colour table are what
-    // callers ask about); every other depth becomes 32-bit.
-    const bool paletted = bitsPixel <= 8 && colorTable && colorCount > 0 && colorCount <= 256;
+    // A section of the image file's own depth, as loading the file would give:
+    // paletted images keep their colour table, 24-bit ones their depth, others
+    // become 32-bit.
+    const bool paletted = (bitsPixel == 1 || bitsPixel == 4 || bitsPixel == 8) && colorTable && colorCount > 0 &&
+                          colorCount <= (1u << bitsPixel);
+    const uint16_t depth = paletted ? bitsPixel : (bitsPixel == 24 ? 24 : 32);
     std::vector<unsigned char> infoBytes(sizeof(::BITMAPINFOHEADER) + 256 * sizeof(::RGBQUAD));
     auto* info = reinterpret_cast<::BITMAPINFO*>(infoBytes.data());
     info->bmiHeader.biSize = sizeof(::BITMAPINFOHEADER);
     info->bmiHeader.biWidth = width;
     info->bmiHeader.biHeight = -height;  // top row first, as given
     info->bmiHeader.biPlanes = 1;
-    info->bmiHeader.biBitCount = paletted ? 8 : 32;
+    info->bmiHeader.biBitCount = depth;
     info->bmiHeader.biCompression = BI_RGB;
     if (paletted) {
         info->bmiHeader.biClrUsed = colorCount;
@@ -131,22 +144,28 @@ HBITMAP CreateImageBitmap(int32_t width, int32_t height, uint16_t bitsPixel, con
     const ::HBITMAP bmp = ::CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bmp || !bits) return 0;
     auto* out = static_cast<uint8_t*>(bits);
-    const size_t n = static_cast<size_t>(width) * height;
-    if (paletted) {
-        const size_t pitch = (static_cast<size_t>(width) + 3) & ~size_t{3};
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = pixels + i * 4;
-            uint32_t index = 0;
-            for (uint32_t c = 0; c < colorCount; ++c) {
-                if (colorTable[c].rgbBlue == p[0] && colorTable[c].rgbGreen == p[1] && colorTable[c].rgbRed == p[2]) {
-                    index = c;
-                    break;
+    const size_t pitch = ((static_cast<size_t>(width) * depth + 31) / 32) * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = out + static_cast<size_t>(y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            if (depth == 32) {
+                std::copy_n(p, 4, row + x * 4);
+            } else if (depth == 24) {
+                std::copy_n(p, 3, row + x * 3);
+            } else {
+                uint32_t index = 0;  // the colour's entry in the table
+                for (uint32_t c = 0; c < colorCount; ++c) {
+                    if (colorTable[c].rgbBlue == p[0] && colorTable[c].rgbGreen == p[1] && colorTable[c].rgbRed == p[2]) {
+                        index = c;
+                        break;
+                    }
                 }
+                const int perByte = 8 / depth;
+                const int shift = (perByte - 1 - x % perByte) * depth;  // leftmost pixel in the high bits
+                row[x / perByte] = static_cast<uint8_t>(row[x / perByte] | (index << shift));
             }
-            out[(i / width) * pitch + i % width] = static_cast<uint8_t>(index);
         }
-    } else {
-        std::copy_n(pixels, n * 4, out);
     }
     ::GdiFlush();
     return KeepObject(bmp);
@@ -245,15 +264,6 @@ bool DeleteObject(HGDIOBJ obj) {
 bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t width, int32_t height, HDC src, int32_t sx, int32_t sy,
             uint32_t rop) {
     return ::BitBlt(Dc(dst), x, y, width, height, Dc(src), sx, sy, rop) != FALSE;
-}
-
-int64_t GetWindowImagePixel(HWND hwnd, int32_t x, int32_t y) {
-    const ::HDC dc = ::GetWindowDC(Wnd(hwnd));
-    if (!dc) return -1;
-    const COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(Wnd(hwnd), dc);
-    if (c == CLR_INVALID) return -1;
-    return (int64_t{GetRValue(c)} << 16) | (int64_t{GetGValue(c)} << 8) | GetBValue(c);
 }
 
 size_t GdiObjectCount() { return gdi.objects.size(); }

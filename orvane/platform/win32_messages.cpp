@@ -62,6 +62,7 @@ MSG FromNative(const ::MSG& m) {
     msgs.inFlight.push_back(InFlight{h, m, w, l});
     const platform::LRESULT r = proc(Handle(h), m, static_cast<WPARAM>(w), static_cast<LPARAM>(l));
     msgs.inFlight.pop_back();
+    if (m == WM_NCDESTROY) WindowGone(Handle(h));
     return r;
 }
 
@@ -150,12 +151,9 @@ void ClearMessageQueue() {
     }
 }
 
-namespace detail {
-
-namespace {
 // The visible child of `parent` under the client point, its shape considered
 // (later siblings lie on top), searched down to the innermost one.
-::HWND ChildUnder(::HWND parent, ::POINT p) {
+::HWND win32::ChildUnder(::HWND parent, ::POINT p) {
     ::HWND found = nullptr;
     for (::HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         // Its own visibility: the top-level window may be a hidden (headless) one.
@@ -177,7 +175,7 @@ namespace {
     const ::HWND deeper = ChildUnder(found, local);
     return deeper ? deeper : found;
 }
-}  // namespace
+namespace detail {
 
 // Input for tests: a mouse message at a client point of a top-level window,
 // routed as the system routes real input (capture, else the window under the

@@ -64,5 +64,17 @@ WNDPROC ClassProc(::ATOM atom);
 // Whether windows created now are to stay hidden (the headless kind).
 bool HiddenWindows();
 void SetLastFailure(const char* what);
+// The innermost visible child under a client point of `parent`, its shape
+// (window region) considered; null when there is none.
+::HWND ChildUnder(::HWND parent, ::POINT p);
+// A region the system now owns as the window's shape: it counts as live
+// until the window is gone.
+void RegionGivenToWindow(HRGN rgn, HWND owner);
+// Paint state of windows that cannot be seen (headless ones), which the
+// system does not keep.
+void MarkUnseenInvalid(HWND hwnd, bool invalid);
+bool InvalidUnseen(HWND hwnd);
+// Drops what the platform layer kept for a window being destroyed.
+void WindowGone(HWND hwnd);
 
 }  // namespace orvane::platform::win32

@@ -4,6 +4,7 @@
 // all the library's classes hands each message on (win32_messages.cpp).
 #include <cstdio>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 
@@ -128,6 +129,8 @@ HWND CreateWindow(uint32_t exStyle, const char* className, const char* title, ui
         SetLastFailure("CreateWindowEx");
         return 0;
     }
+    // A window that appears has yet to be painted, seen or not.
+    if (style & WS_VISIBLE) MarkUnseenInvalid(Handle(h), true);
     return Handle(h);
 }
 
@@ -141,7 +144,12 @@ bool ShowWindow(HWND hwnd, int cmd) {
     return ::ShowWindow(h, cmd) != FALSE;
 }
 
-bool UpdateWindow(HWND hwnd) { return hwnd && ::UpdateWindow(Wnd(hwnd)) != FALSE; }
+bool UpdateWindow(HWND hwnd) {
+    if (!hwnd || !::IsWindow(Wnd(hwnd))) return false;
+    // The system paints only what can be seen; a headless window is painted here.
+    if (InvalidUnseen(hwnd)) ::SendMessageA(Wnd(hwnd), WM_PAINT, 0, 0);
+    return ::UpdateWindow(Wnd(hwnd)) != FALSE;
+}
 HWND GetParent(HWND hwnd) { return Handle(::GetParent(Wnd(hwnd))); }
 uint32_t GetDlgCtrlID(HWND hwnd) { return static_cast<uint32_t>(::GetDlgCtrlID(Wnd(hwnd))); }
 uint32_t GetWindowStyle(HWND hwnd) { return static_cast<uint32_t>(::GetWindowLongA(Wnd(hwnd), GWL_STYLE)); }
@@ -171,7 +179,9 @@ bool GetClientRect(HWND hwnd, RECT* out) {
 }
 
 bool MoveWindow(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) {
-    return ::MoveWindow(Wnd(hwnd), x, y, width, height, repaint) != FALSE;
+    if (!::MoveWindow(Wnd(hwnd), x, y, width, height, repaint)) return false;
+    if (repaint) MarkUnseenInvalid(hwnd, true);
+    return true;
 }
 
 std::vector<HWND> GetChildren(HWND parent) {
@@ -181,37 +191,128 @@ std::vector<HWND> GetChildren(HWND parent) {
 }
 
 HWND ChildWindowFromPoint(HWND parent, int32_t x, int32_t y) {
-    const ::HWND h = ::ChildWindowFromPointEx(Wnd(parent), ::POINT{x, y}, CWP_SKIPINVISIBLE);
-    return h && h != Wnd(parent) ? Handle(h) : 0;
+    // The system's own search looks at rectangles only; the library's buttons
+    // are shaped.
+    return Handle(ChildUnder(Wnd(parent), ::POINT{x, y}));
 }
 
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
     ::RECT r;
     if (rect) r = ::RECT{rect->left, rect->top, rect->right, rect->bottom};
-    return ::InvalidateRect(Wnd(hwnd), rect ? &r : nullptr, erase) != FALSE;
+    if (!::InvalidateRect(Wnd(hwnd), rect ? &r : nullptr, erase)) return false;
+    MarkUnseenInvalid(hwnd, true);
+    return true;
 }
 
 bool ValidateRect(HWND hwnd, const RECT* rect) {
     ::RECT r;
     if (rect) r = ::RECT{rect->left, rect->top, rect->right, rect->bottom};
+    MarkUnseenInvalid(hwnd, false);
     return ::ValidateRect(Wnd(hwnd), rect ? &r : nullptr) != FALSE;
 }
 
 bool IsInvalid(HWND hwnd) {
+    if (InvalidUnseen(hwnd)) return true;
     ::RECT r;
     return ::GetUpdateRect(Wnd(hwnd), &r, FALSE) != FALSE;
 }
 
 namespace {
-// The native paint records of BeginPaint calls not yet ended, by window.
-std::map<HWND, ::PAINTSTRUCT> painting;
+
+// Headless windows are never shown, so the system keeps no pixels for them;
+// what they paint goes into an image of their own (a 32-bit section the size
+// of the client area), which GetWindowImagePixel reads.
+struct Backing {
+    ::HDC dc = nullptr;
+    ::HBITMAP bitmap = nullptr;
+    ::HGDIOBJ previous = nullptr;
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = nullptr;
+    bool painted = false;
+};
+
+struct PaintState {
+    std::map<HWND, ::PAINTSTRUCT> painting;  // native records of BeginPaint calls not yet ended
+    std::map<HWND, Backing> backing;
+    // Windows that cannot be seen have no update region in the system; which
+    // of them need painting is kept here.
+    std::set<HWND> invalidHidden;
+};
+PaintState paint;
+
+bool Unseen(HWND hwnd) { return !::IsWindowVisible(Wnd(hwnd)); }
+
+void FreeBacking(Backing& b) {
+    if (b.dc) {
+        ::SelectObject(b.dc, b.previous);
+        ::DeleteDC(b.dc);
+    }
+    if (b.bitmap) ::DeleteObject(b.bitmap);
+    b = Backing{};
+}
+
+// The window's own image, made or resized to its client area.
+Backing* BackingOf(HWND hwnd) {
+    ::RECT rc;
+    if (!::GetClientRect(Wnd(hwnd), &rc)) return nullptr;
+    Backing& b = paint.backing[hwnd];
+    if (b.dc && b.width == rc.right && b.height == rc.bottom) return &b;
+    FreeBacking(b);
+    if (rc.right <= 0 || rc.bottom <= 0) return nullptr;
+    ::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = rc.right;
+    info.bmiHeader.biHeight = -rc.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    b.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    b.dc = b.bitmap ? ::CreateCompatibleDC(nullptr) : nullptr;
+    if (!b.dc) {
+        FreeBacking(b);
+        return nullptr;
+    }
+    b.previous = ::SelectObject(b.dc, b.bitmap);
+    b.pixels = static_cast<uint32_t*>(bits);
+    b.width = rc.right;
+    b.height = rc.bottom;
+    return &b;
+}
+
 }  // namespace
+
+void win32::WindowGone(HWND hwnd) {
+    auto it = paint.backing.find(hwnd);
+    if (it != paint.backing.end()) {
+        FreeBacking(it->second);
+        paint.backing.erase(it);
+    }
+    paint.painting.erase(hwnd);
+    paint.invalidHidden.erase(hwnd);
+}
+
+bool win32::InvalidUnseen(HWND hwnd) { return paint.invalidHidden.count(hwnd) && Unseen(hwnd); }
+
+void win32::MarkUnseenInvalid(HWND hwnd, bool invalid) {
+    if (invalid && Unseen(hwnd))
+        paint.invalidHidden.insert(hwnd);
+    else
+        paint.invalidHidden.erase(hwnd);
+}
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ::PAINTSTRUCT native{};
-    const ::HDC dc = ::BeginPaint(Wnd(hwnd), &native);
+    ::HDC dc = ::BeginPaint(Wnd(hwnd), &native);
     if (!dc) return 0;
-    painting[hwnd] = native;
+    paint.painting[hwnd] = native;
+    paint.invalidHidden.erase(hwnd);
+    if (Unseen(hwnd)) {
+        if (Backing* b = BackingOf(hwnd)) {
+            b->painted = true;
+            dc = b->dc;
+        }
+    }
     if (ps) {
         ps->hdc = Handle(dc);
         ps->rcPaint = FromNative(native.rcPaint);
@@ -220,11 +321,28 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 bool EndPaint(HWND hwnd, const PAINTSTRUCT*) {
-    auto it = painting.find(hwnd);
-    if (it == painting.end()) return false;
+    auto it = paint.painting.find(hwnd);
+    if (it == paint.painting.end()) return false;
+    ::GdiFlush();
     ::EndPaint(Wnd(hwnd), &it->second);
-    painting.erase(it);
+    paint.painting.erase(it);
     return true;
+}
+
+int64_t GetWindowImagePixel(HWND hwnd, int32_t x, int32_t y) {
+    auto it = paint.backing.find(hwnd);
+    if (it != paint.backing.end() && it->second.dc) {
+        const Backing& b = it->second;
+        if (!b.painted || x < 0 || y < 0 || x >= b.width || y >= b.height) return -1;
+        ::GdiFlush();
+        return b.pixels[static_cast<size_t>(y) * b.width + x] & 0xFFFFFF;
+    }
+    const ::HDC dc = ::GetDC(Wnd(hwnd));
+    if (!dc) return -1;
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(Wnd(hwnd), dc);
+    if (c == CLR_INVALID) return -1;
+    return (int64_t{GetRValue(c)} << 16) | (int64_t{GetGValue(c)} << 8) | GetBValue(c);
 }
 
 bool ClientToScreen(HWND hwnd, POINT* pt) {
@@ -288,7 +406,9 @@ void SetMessageBoxHook(MessageBoxHook hook) { state.boxHook = hook; }
 // ---- window regions -----------------------------------------------------------------------
 
 int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw) {
-    return ::SetWindowRgn(Wnd(hwnd), Native<::HRGN>(rgn), redraw);
+    const int done = ::SetWindowRgn(Wnd(hwnd), Native<::HRGN>(rgn), redraw);
+    if (done) win32::RegionGivenToWindow(rgn, hwnd);
+    return done;
 }
 
 HRGN GetWindowRgnHandle(HWND hwnd) {
