@@ -51,11 +51,12 @@ void NoMenu() {}
 HWND MakeButton(const std::string& stem, int x, int y, uint32_t id) {
     BMPTYPE = stem;
     const HWND b = CreateWindow(0, SZHOVERCLASS, "", WS_CHILD | WS_VISIBLE, x, y, 0, 0, HWINDOW, id);
-    RECT rc, parent;
+    RECT rc;
+    POINT client;  // the client area's corner on the screen
     GetWindowRect(b, &rc);
-    GetWindowRect(HWINDOW, &parent);
-    // The layout, for whoever drives the program from outside.
-    std::printf("button %u %d %d %d %d\n", id, rc.left - parent.left, rc.top - parent.top, rc.right - rc.left,
+    ClientToScreen(HWINDOW, &client);
+    // The layout in client coordinates, for whoever drives the program from outside.
+    std::printf("button %u %d %d %d %d\n", id, rc.left - client.x, rc.top - client.y, rc.right - rc.left,
                 rc.bottom - rc.top);
     std::fflush(stdout);
     return b;
