@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
-# address/undefined-sanitizer build, and bounded fuzzing runs.
+# Windows build under Wine, the address/undefined-sanitizer build, and bounded
+# fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 ./scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 600)
+
+# Windows: the cross build (MinGW-w64), its suites and end-to-end tests under
+# Wine, and the zip's library used by an out-of-tree client.
+./scripts/test-windows.sh
 
 # Sanitizers: everything that parses files or handles input runs here too.
 # LeakSanitizer's tracer can crash at exit reading the thread-local storage of

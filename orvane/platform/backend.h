@@ -13,6 +13,7 @@ struct Backend {
                          bool fullscreen, bool decorated);
     void (*destroyWindow)(HWND hwnd);
     void (*showWindow)(HWND hwnd, bool show);
+    void (*setWindowText)(HWND hwnd, const char* title);
     // Turns pending native events into posted messages.
     void (*pumpEvents)();
     // Returns a format number > 0 or 0 when no format with depth and stencil exists.

@@ -215,11 +215,12 @@ void HlScreenSize(int* w, int* h) { HeadlessScreenSize(w, h); }
 
 void HlSetCursor(uint32_t, const CursorImage*) {}
 void HlSetIcon(HWND, const CursorImage*) {}
+void HlSetWindowText(HWND, const char*) {}
 
 }  // namespace
 
 const Backend& HeadlessBackend() {
-    static const Backend b{"headless",       HlCreateWindow,   HlDestroyWindow,  HlShowWindow,
+    static const Backend b{"headless",       HlCreateWindow,   HlDestroyWindow,  HlShowWindow,     HlSetWindowText,
                            HlPumpEvents,     HlChoosePixelFormat, HlSetPixelFormat, HlDescribeFormat,
                            HlCreateContext,  HlMakeCurrent,    HlDeleteContext,  HlSwapBuffers,
                            HlMessageBox,     HlSetCapture,     HlGetCursorPos,   HlSetCursorPos,

@@ -260,6 +260,14 @@ std::string GetWindowText(HWND hwnd) {
     return w ? w->title : std::string();
 }
 
+bool SetWindowText(HWND hwnd, const char* title) {
+    Window* w = Find(hwnd);
+    if (!w) return false;
+    w->title = title ? title : "";
+    if (!w->parent) B().setWindowText(hwnd, w->title.c_str());
+    return true;
+}
+
 bool GetWindowRect(HWND hwnd, RECT* out) {
     Window* w = Find(hwnd);
     if (!w || !out) return false;

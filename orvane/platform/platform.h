@@ -238,6 +238,7 @@ HWND GetParent(HWND hwnd);
 uint32_t GetDlgCtrlID(HWND hwnd);
 uint32_t GetWindowStyle(HWND hwnd);
 std::string GetWindowText(HWND hwnd);
+bool SetWindowText(HWND hwnd, const char* title);
 // Window rectangle in screen coordinates (children: parent's origin plus their position).
 bool GetWindowRect(HWND hwnd, RECT* out);
 bool GetClientRect(HWND hwnd, RECT* out);

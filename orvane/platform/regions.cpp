@@ -134,10 +134,8 @@ void MergeSpans(const std::vector<RECT>& r, size_t begin, size_t end, const std:
     }
 }
 
-// The union of two banded lists in one pass over their bands.
-std::vector<RECT> UnionBanded(const std::vector<RECT>& a, const std::vector<RECT>& b) {
-    BandWriter w;
-    w.out.reserve(a.size() + b.size());
+// The union of two banded lists, appended to w, in one pass over their bands.
+void UnionBandedInto(BandWriter& w, const std::vector<RECT>& a, const std::vector<RECT>& b) {
     std::vector<Span> spans;
     size_t ia = 0, ib = 0;
     int32_t y = std::numeric_limits<int32_t>::min();  // everything above y is written
@@ -164,7 +162,39 @@ std::vector<RECT> UnionBanded(const std::vector<RECT>& a, const std::vector<RECT
         if (ia < a.size() && a[ia].bottom <= y) ia = ea;
         if (ib < b.size() && b[ib].bottom <= y) ib = eb;
     }
+}
+
+std::vector<RECT> UnionBanded(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    BandWriter w;
+    w.out.reserve(a.size() + b.size());
+    UnionBandedInto(w, a, b);
     return std::move(w.out);
+}
+
+// a := a OR b in place. The bands of a that end above b's first band are kept as
+// they are; only the rest is merged. A region built from the top down (each
+// batch starting at or below the last row of the one before) so costs the size
+// of the batch and of a's last band, not of all of a.
+void UnionInPlace(std::vector<RECT>& a, const std::vector<RECT>& b) {
+    if (b.empty()) return;
+    // Bands are ordered and do not overlap, so bottoms never decrease along the
+    // list, and the first rectangle reaching below b's top starts a band.
+    const size_t keep = static_cast<size_t>(
+        std::partition_point(a.begin(), a.end(), [&](const RECT& r) { return r.bottom <= b.front().top; }) -
+        a.begin());
+    const std::vector<RECT> tail(a.begin() + static_cast<std::ptrdiff_t>(keep), a.end());
+    a.resize(keep);
+    BandWriter w;
+    w.out = std::move(a);
+    if (!w.out.empty()) {
+        // Continue after the last kept band, so that a merged band equal to it
+        // and touching it joins it.
+        w.lastBottom = w.out.back().bottom;
+        w.lastStart = w.out.size() - 1;
+        while (w.lastStart > 0 && w.out[w.lastStart - 1].top == w.out.back().top) --w.lastStart;
+    }
+    UnionBandedInto(w, tail, b);
+    a = std::move(w.out);
 }
 
 int Complexity(const std::vector<RECT>& rects) {
@@ -212,7 +242,13 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     }
     auto b = table.regions.find(src2);
     if (b == table.regions.end() || mode != RGN_OR) return RGN_ERROR;
-    d->second.rects = UnionBanded(a->second.rects, b->second.rects);
+    if (dest == src1 && dest != src2) {
+        UnionInPlace(d->second.rects, b->second.rects);
+    } else if (dest == src2 && dest != src1) {
+        UnionInPlace(d->second.rects, a->second.rects);
+    } else {
+        d->second.rects = UnionBanded(a->second.rects, b->second.rects);
+    }
     return Complexity(d->second.rects);
 }
 

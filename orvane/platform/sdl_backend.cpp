@@ -142,6 +142,13 @@ void MapWindow(SdlWindow& w) {
 // The native window is made again when its pixel format is set, so showing
 // it waits until then (or until events are next gathered, for a window that
 // never gets one): a user never sees a window that is about to be replaced.
+void SdlSetWindowText(HWND hwnd, const char* title) {
+    auto it = ss.windows.find(hwnd);
+    if (it == ss.windows.end()) return;
+    it->second.title = title;
+    if (it->second.window) SDL_SetWindowTitle(it->second.window, title);
+}
+
 void SdlShowWindow(HWND hwnd, bool show) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return;
@@ -528,7 +535,7 @@ void SdlSetCursor(uint32_t systemId, const CursorImage* image) {
 }  // namespace
 
 const Backend& SdlBackend() {
-    static const Backend b{"sdl2",          SdlCreateWindow,   SdlDestroyWindow,  SdlShowWindow,
+    static const Backend b{"sdl2",          SdlCreateWindow,   SdlDestroyWindow,  SdlShowWindow,     SdlSetWindowText,
                            SdlPumpEvents,   SdlChoosePixelFormat, SdlSetPixelFormat, SdlDescribeFormat,
                            SdlCreateContext, SdlMakeCurrent,   SdlDeleteContext,  SdlSwapBuffers,
                            SdlMessageBox,   SdlSetCapture,     SdlGetCursorPos,   SdlSetCursorPos,

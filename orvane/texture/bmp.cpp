@@ -12,6 +12,8 @@ namespace orvane {
 namespace {
 
 constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 constexpr size_t FILEHEADERSIZE = 14;
@@ -70,6 +72,62 @@ bool ValidMasks(uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint16_t bits) {
     return true;
 }
 
+// Expands run-length data (BI_RLE8 or BI_RLE4) into IM.PIXELS, which holds zeros: pixels
+// that the data skips (delta, end of line, end of bitmap) keep index 0. Rows come bottom
+// row first, as in uncompressed files. A run or a move that leaves the image, and data
+// that ends before the end-of-bitmap escape while rows are still to come, are refused.
+BMPSTATUS ExpandRle(const uint8_t* data, size_t size, BMPIMAGE& im) {
+    const bool four = im.COMPRESSION == BI_RLE4;
+    const uint32_t width = static_cast<uint32_t>(im.WIDTH), height = static_cast<uint32_t>(im.HEIGHT);
+    uint32_t x = 0, y = 0;  // y: stored row
+    auto put = [&](uint32_t px, uint8_t index) {
+        uint8_t* row = im.PIXELS.data() + size_t{y} * im.STRIDE;
+        if (four) {
+            row[px / 2] = static_cast<uint8_t>(px % 2 ? (row[px / 2] & 0xF0) | (index & 0x0F)
+                                                      : (row[px / 2] & 0x0F) | (index << 4));
+        } else {
+            row[px] = index;
+        }
+    };
+    size_t pos = 0;
+    for (;;) {
+        if (size - pos < 2) return y >= height ? BMP_OK : BMP_TRUNCATED;
+        const uint32_t n = data[pos], c = data[pos + 1];
+        pos += 2;
+        if (n > 0) {
+            // Encoded run: n pixels of one index, or of two alternating ones for 4 bits.
+            if (y >= height || n > width - x) return BMP_BAD_RLE;
+            for (uint32_t i = 0; i < n; ++i) put(x + i, static_cast<uint8_t>(four ? (i % 2 ? c & 0x0F : c >> 4) : c));
+            x += n;
+        } else if (c == 0) {  // end of line
+            if (y >= height) return BMP_BAD_RLE;
+            x = 0;
+            ++y;
+        } else if (c == 1) {  // end of bitmap
+            return BMP_OK;
+        } else if (c == 2) {  // delta: right and up (onwards in stored rows)
+            if (size - pos < 2) return BMP_TRUNCATED;
+            const uint32_t dx = data[pos], dy = data[pos + 1];
+            pos += 2;
+            if (dx > width - x || dy > height - y) return BMP_BAD_RLE;
+            x += dx;
+            y += dy;
+        } else {
+            // Absolute run: c pixels as stored, padded to a 16-bit boundary.
+            const size_t bytes = four ? (c + 1) / 2 : c;
+            const size_t padded = bytes + (bytes & 1);
+            if (size - pos < padded) return BMP_TRUNCATED;
+            if (y >= height || c > width - x) return BMP_BAD_RLE;
+            for (uint32_t i = 0; i < c; ++i) {
+                const uint8_t b = data[pos + (four ? i / 2 : i)];
+                put(x + i, static_cast<uint8_t>(four ? (i % 2 ? b & 0x0F : b >> 4) : b));
+            }
+            x += c;
+            pos += padded;
+        }
+    }
+}
+
 // Row index in PIXELS of picture row Y counted from the top.
 size_t StoredRow(const BMPIMAGE& im, int32_t y) {
     return static_cast<size_t>(im.TOPDOWN ? y : im.HEIGHT - 1 - y);
@@ -88,12 +146,14 @@ const char* BMPSTATUSTEXT(BMPSTATUS STATUS) {
         case BMP_UNSUPPORTED: return "unsupported bit depth or compression";
         case BMP_BAD_MASKS: return "invalid colour masks";
         case BMP_BAD_OFFSET: return "pixel offset outside the file";
-        case BMP_TOO_LARGE: return "file too large";
+        case BMP_TOO_LARGE: return "file or run-length image too large";
+        case BMP_BAD_RLE: return "run-length data outside the image";
+        case BMP_TOO_MANY_PIXELS: return "more pixels than allowed";
     }
     return "unknown BMP error";
 }
 
-BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
+BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT, uint64_t MAXPIXELS) {
     OUT = BMPIMAGE{};
     if (DATA == nullptr || SIZE < 2) return SIZE < 2 ? BMP_TRUNCATED : BMP_NOT_BMP;
     if (DATA[0] != 'B' || DATA[1] != 'M') return BMP_NOT_BMP;
@@ -110,7 +170,7 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
     im.HEADERSIZE = hsize;
     int64_t width = 0, height = 0;
     uint16_t planes = 0;
-    uint32_t clrUsed = 0;
+    uint32_t clrUsed = 0, sizeImage = 0;
     size_t tableStart = FILEHEADERSIZE + hsize;
     if (hsize == 12) {
         width = U16(ih + 4);
@@ -124,6 +184,7 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
         planes = U16(ih + 12);
         im.BITCOUNT = U16(ih + 14);
         im.COMPRESSION = U32(ih + 16);
+        sizeImage = U32(ih + 20);
         clrUsed = U32(ih + 32);
     }
     if (width <= 0 || height == 0 || planes != 1) return BMP_BAD_HEADER;
@@ -133,9 +194,22 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
     }
     const uint16_t bits = im.BITCOUNT;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return BMP_UNSUPPORTED;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (MAXPIXELS != 0 && pixels > MAXPIXELS) {
+        // Refused before anything is expanded; the size is kept for the caller's message.
+        OUT.WIDTH = static_cast<int32_t>(width);
+        OUT.HEIGHT = static_cast<int32_t>(height);
+        return BMP_TOO_MANY_PIXELS;
+    }
+    const bool rle = (im.COMPRESSION == BI_RLE8 && bits == 8) || (im.COMPRESSION == BI_RLE4 && bits == 4);
 
     // Compression and channel masks.
-    if (im.COMPRESSION == BI_RGB) {
+    if (rle) {
+        // Compressed rows can only be stored bottom-up; their pixels are not bounded by
+        // the file's size, so their number is.
+        if (im.TOPDOWN) return BMP_UNSUPPORTED;
+        if (pixels > BMPRLEMAXPIXELS) return BMP_TOO_LARGE;
+    } else if (im.COMPRESSION == BI_RGB) {
         if (bits == 16) im.RMASK = 0x7C00, im.GMASK = 0x03E0, im.BMASK = 0x001F;
         if (bits == 32) im.RMASK = 0x00FF0000, im.GMASK = 0x0000FF00, im.BMASK = 0x000000FF;
     } else if ((im.COMPRESSION == BI_BITFIELDS || im.COMPRESSION == BI_ALPHABITFIELDS) && (bits == 16 || bits == 32)) {
@@ -164,15 +238,17 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
     if (offBits < tableStart || offBits > SIZE) return BMP_BAD_OFFSET;
     const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
     const uint64_t imageBytes = stride * static_cast<uint64_t>(height);  // < 2^36 * 2^31, no wrap
-    if (imageBytes > SIZE - offBits) return BMP_TRUNCATED;
+    // Run-length data: biSizeImage bytes from the pixel offset, or the rest of the file.
+    const uint64_t rleBytes = sizeImage != 0 ? sizeImage : SIZE - offBits;
+    if ((rle ? rleBytes : imageBytes) > SIZE - offBits) return BMP_TRUNCATED;
 
-    // Colour table: what the header declares, as far as it lies before the pixels.
+    // Colour table: what the header declares, all of which must lie before the pixels.
     if (bits <= 8) {
         const uint32_t maxColors = 1u << bits;
         uint32_t declared = (clrUsed == 0 || clrUsed > maxColors) ? maxColors : clrUsed;
         const size_t entry = hsize == 12 ? 3 : 4;
-        const size_t room = (offBits - tableStart) / entry;
-        if (declared > room) declared = static_cast<uint32_t>(room);
+        // A table cut short by the pixel offset would leave indices without colours.
+        if (declared > (offBits - tableStart) / entry) return BMP_BAD_OFFSET;
         im.COLORCOUNT = declared;
         im.PALETTE.resize(declared);
         for (uint32_t i = 0; i < declared; ++i) {
@@ -186,8 +262,14 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
 
     im.WIDTH = static_cast<int32_t>(width);
     im.HEIGHT = static_cast<int32_t>(height);
-    im.STRIDE = static_cast<uint32_t>(stride);  // stride <= imageBytes <= 1 GiB
-    im.PIXELS.assign(DATA + offBits, DATA + offBits + imageBytes);
+    im.STRIDE = static_cast<uint32_t>(stride);  // stride <= imageBytes <= 1 GiB, or a limited RLE image
+    if (rle) {
+        im.PIXELS.assign(imageBytes, 0);
+        const BMPSTATUS status = ExpandRle(DATA + offBits, static_cast<size_t>(rleBytes), im);
+        if (status != BMP_OK) return status;
+    } else {
+        im.PIXELS.assign(DATA + offBits, DATA + offBits + imageBytes);
+    }
 
     // Zero the padding so that nothing from the file beyond the pixels leaks into textures.
     const uint64_t used = (static_cast<uint64_t>(width) * bits + 7) / 8;
@@ -201,7 +283,8 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
         }
     }
 
-    if (bits == 32 && !UsualMasks32(im)) {
+    // With channel masks but no alpha mask the fourth byte is padding, not alpha.
+    if (bits == 32 && im.COMPRESSION != BI_RGB && (!UsualMasks32(im) || im.AMASK == 0)) {
         for (int64_t r = 0; r < height; ++r) {
             uint8_t* p = im.PIXELS.data() + r * stride;
             for (int64_t x = 0; x < width; ++x, p += 4) {
@@ -221,7 +304,7 @@ BMPSTATUS DECODEBMP(const uint8_t* DATA, size_t SIZE, BMPIMAGE& OUT) {
     return BMP_OK;
 }
 
-BMPSTATUS LOADBMPFILE(const char* FILENAME, BMPIMAGE& OUT) {
+BMPSTATUS LOADBMPFILE(const char* FILENAME, BMPIMAGE& OUT, uint64_t MAXPIXELS) {
     OUT = BMPIMAGE{};
     struct stat st {};
     if (FILENAME == nullptr || ::stat(FILENAME, &st) != 0 || S_ISDIR(st.st_mode)) return BMP_NOT_FOUND;
@@ -246,7 +329,7 @@ BMPSTATUS LOADBMPFILE(const char* FILENAME, BMPIMAGE& OUT) {
     if (tooLarge) return BMP_TOO_LARGE;
     if (failed) return BMP_CANNOT_OPEN;
     data.resize(got);
-    return DECODEBMP(data.data(), data.size(), OUT);
+    return DECODEBMP(data.data(), data.size(), OUT, MAXPIXELS);
 }
 
 BMPCOLOR BMPPIXELBGRA(const BMPIMAGE& IMAGE, int32_t X, int32_t Y) {

@@ -119,6 +119,11 @@ void TEXTURELOADID(const char* BMPFILE, int32_t NUM) {
         if (!decoded)
             std::fprintf(stderr, "Orvane: texture file %s cannot be decoded (%s); BMP slot %d has no image\n", BMPFILE,
                          status == BMP_OK ? "bit depth changed" : BMPSTATUSTEXT(status), static_cast<int>(NUM));
+    } else if (FORMAT != 0) {
+        // Paletted and 16-bit files are not uploaded; without this line the slot would
+        // just draw untextured.
+        std::fprintf(stderr, "Orvane: texture file %s is %d-bit; only 24- and 32-bit BMP files are uploaded; "
+                     "BMP slot %d has no image\n", BMPFILE, static_cast<int>(FORMAT), static_cast<int>(NUM));
     }
 
     // Row by row, so that the padding at the end of rows whose 3 x width is not a
@@ -163,7 +168,13 @@ void TEXTURELOADTGAID(const char* TGAFILE, int32_t NUM) {
         return;
     }
     TGATEXTURE& t = TEXTURETGA2[NUM];
-    if (!LOADTGA(t, TGAFILE)) return;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const uint32_t previousLimit = TGAMAXSIZE;
+    TGAMAXSIZE = maxSize > 0 ? static_cast<uint32_t>(maxSize) : 0;
+    const bool loaded = LOADTGA(t, TGAFILE);
+    TGAMAXSIZE = previousLimit;
+    if (!loaded) return;
 
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &t.TEXID);

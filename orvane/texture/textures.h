@@ -22,8 +22,9 @@ extern int32_t GL_MAG_FILTER;
 int32_t GETBMPDEPTH(const char* BMPFILE);
 // Generates a texture name into TEXTUREID2[NUM], binds it, sets the unpack state (alignment
 // 4, no row length or skips, left in force) and the parameters, and uploads 24- and 32-bit
-// files. Other files leave the slot's texture without image; a missing file or a 24/32-bit
-// file that cannot be decoded also writes one line to standard error.
+// files. Other files leave the slot's texture without image; a missing file, a file of
+// another depth (1, 4, 8, 16 bits) or a 24/32-bit file that cannot be decoded also writes
+// one line to standard error saying so.
 void TEXTURELOADID(const char* BMPFILE, int32_t NUM);
 void TEXTURESELECTID(int32_t NUM);
 void TEXTUREON();
@@ -36,10 +37,12 @@ void SWAPRGB(uint8_t* DATA, int32_t SIZE);
 // ---- TGA textures ----------------------------------------------------------------------------
 extern TGATEXTURE TEXTURETGA2[201];
 
-// Decodes the file with LOADTGA (which shows its own messages) and uploads it into a new
-// texture named in TEXTURETGA2[NUM].TEXID. The unpack state in force before is in force
-// after; rows that are not 4-byte aligned are uploaded with an alignment of 1. A missing
-// file changes nothing and writes one line to standard error.
+// Decodes the file with LOADTGA (which shows its own messages; a side larger than
+// GL_MAX_TEXTURE_SIZE is refused as "Invalid texture information" before any pixel is
+// read) and uploads it into a new texture named in TEXTURETGA2[NUM].TEXID. The unpack
+// state in force before is in force after; rows that are not 4-byte aligned are uploaded
+// with an alignment of 1. A missing file changes nothing and writes one line to standard
+// error.
 void TEXTURELOADTGAID(const char* TGAFILE, int32_t NUM);
 void TEXTURETGASELECTID(int32_t NUM);
 

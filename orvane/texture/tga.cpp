@@ -10,6 +10,7 @@
 
 namespace orvane {
 
+uint32_t TGAMAXSIZE = 0;
 TGASOURCE FTGA;
 TTGAHEADER TGAHEADER;
 TTGA TGA;
@@ -82,6 +83,11 @@ bool ImageSpecification(TGATEXTURE& TEXTURE) {
     TGA.HEIGH = TEXTURE.HEIGHT;
     TGA.BPP = TEXTURE.BPP;
     if (TEXTURE.WIDTH == 0 || TEXTURE.HEIGHT == 0 || (TEXTURE.BPP != 24 && TEXTURE.BPP != 32)) {
+        Fail("Invalid texture information");
+        return false;
+    }
+    if (TGAMAXSIZE != 0 && (TEXTURE.WIDTH > TGAMAXSIZE || TEXTURE.HEIGHT > TGAMAXSIZE)) {
+        // The texture could not be made: reading gigabytes of pixels first would only waste them.
         Fail("Invalid texture information");
         return false;
     }

@@ -48,6 +48,11 @@ struct TTGA {
     uint32_t WIDTH = 0;
     uint32_t BPP = 0;
 };
+// The largest width or height the reader accepts; 0: no limit but the format's. A larger
+// image is refused as "Invalid texture information" before its pixels are read.
+// TEXTURELOADTGAID sets it to GL_MAX_TEXTURE_SIZE for the length of its load, so that an
+// image OpenGL would refuse is neither decoded nor uploaded.
+extern uint32_t TGAMAXSIZE;
 extern TGASOURCE FTGA;
 extern TTGAHEADER TGAHEADER;
 extern TTGA TGA;

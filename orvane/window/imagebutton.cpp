@@ -45,10 +45,42 @@ uintptr_t State(HWND w) { return GetProp(w, HOVERMODE); }
 void SetState(HWND w, uintptr_t state) { SetProp(w, HOVERMODE, state); }
 void Redraw(HWND w) { InvalidateRect(w, nullptr, false); }
 
+// A loaded image, or why there is none.
+struct LoadedImage {
+    HBITMAP bitmap = 0;
+    HPALETTE palette = 0;
+    bool tooLarge = false;  // over BUTTONMAXPIXELS or BUTTONMAXSIDE
+    int32_t width = 0, height = 0;
+};
+
+LoadedImage LoadImageFile(const char* file);
+
+void ReleaseLoaded(const LoadedImage& image) {
+    if (image.bitmap) DeleteObject(image.bitmap);
+    if (image.palette) DeleteObject(image.palette);
+}
+
 LRESULT OnCreate(HWND w) {
     const std::string normalFile = ImageFile("N");
-    HPALETTE palette = 0;
-    const HBITMAP normal = LOADBMPFROMFILE(normalFile.c_str(), palette);
+    const std::string files[3] = {normalFile, ImageFile("H"), ImageFile("P")};
+    LoadedImage images[3];
+    for (int i = 0; i < 3; ++i) images[i] = LoadImageFile(files[i].c_str());
+    for (int i = 0; i < 3; ++i) {
+        if (!images[i].tooLarge) continue;
+        // Expanding it would cost gigabytes and seconds: no button rather than a stalled program.
+        std::fprintf(stderr,
+                     "IMAGEBUTTON %u: \"%s\" is %d x %d pixels, more than a button image may have "
+                     "(%llu pixels, %d a side); no button is made\n",
+                     GetDlgCtrlID(w), files[i].c_str(), static_cast<int>(images[i].width),
+                     static_cast<int>(images[i].height), static_cast<unsigned long long>(BUTTONMAXPIXELS),
+                     static_cast<int>(BUTTONMAXSIDE));
+        std::fflush(stderr);
+        for (const LoadedImage& image : images) ReleaseLoaded(image);
+        return -1;
+    }
+
+    const HBITMAP normal = images[0].bitmap;
+    const HPALETTE palette = images[0].palette;
     BITMAP bm;
     if (normal) {
         GetObject(normal, sizeof bm, &bm);
@@ -66,13 +98,8 @@ LRESULT OnCreate(HWND w) {
     MoveWindow(w, self.left - origin.x, self.top - origin.y, bm.bmWidth, bm.bmHeight, false);
 
     SetProp(w, NORMALBMP, PrepareImage(normal, palette));
-    const char* states[] = {"H", "P"};
-    const char* props[] = {HOVERBMP, PRESSBMP};
-    for (int i = 0; i < 2; ++i) {
-        HPALETTE pal = 0;
-        const HBITMAP image = LOADBMPFROMFILE(ImageFile(states[i]).c_str(), pal);
-        SetProp(w, props[i], PrepareImage(image, pal));
-    }
+    SetProp(w, HOVERBMP, PrepareImage(images[1].bitmap, images[1].palette));
+    SetProp(w, PRESSBMP, PrepareImage(images[2].bitmap, images[2].palette));
     SetState(w, BUTTON_NORMAL);
 
     if (const HRGN shape = BITMAPTOREGION(normalFile.c_str(), BUTTONTRANSCOLOR, BUTTONTOLERANCE)) {
@@ -206,22 +233,42 @@ LRESULT HOVERBUTTONHANDLER(HWND WND, uint32_t IMSG, WPARAM WPARAM_, LPARAM LPARA
     }
 }
 
-HBITMAP LOADBMPFROMFILE(const char* FILENAME, HPALETTE& PAL) {
+namespace {
+
+LoadedImage LoadImageFile(const char* file) {
+    LoadedImage out;
     BMPIMAGE decoded;
-    if (!FILENAME || LOADBMPFILE(FILENAME, decoded) != BMP_OK) return 0;
+    if (!file) return out;
+    // The size is checked from the header, before the pixels are expanded to 32 bits.
+    const BMPSTATUS status = LOADBMPFILE(file, decoded, BUTTONMAXPIXELS);
+    if (status == BMP_TOO_MANY_PIXELS ||
+        (status == BMP_OK && (decoded.WIDTH > BUTTONMAXSIDE || decoded.HEIGHT > BUTTONMAXSIDE))) {
+        out.tooLarge = true;
+        out.width = decoded.WIDTH;
+        out.height = decoded.HEIGHT;
+        return out;
+    }
+    if (status != BMP_OK) return out;
     std::vector<RGBQUAD> table(decoded.PALETTE.size());
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = RGBQUAD{decoded.PALETTE[i].BLUE, decoded.PALETTE[i].GREEN, decoded.PALETTE[i].RED, 0};
-    const std::vector<uint8_t> pixels = BMPTOBGRA32(decoded);
-    const HBITMAP bitmap = CreateImageBitmap(decoded.WIDTH, decoded.HEIGHT, decoded.BITCOUNT, pixels.data(),
-                                             table.data(), static_cast<uint32_t>(table.size()));
-    if (!bitmap) return 0;
+    HBITMAP bitmap;
+    {
+        const std::vector<uint8_t> pixels = BMPTOBGRA32(decoded);
+        decoded.PIXELS = {};
+        bitmap = CreateImageBitmap(decoded.WIDTH, decoded.HEIGHT, decoded.BITCOUNT, pixels.data(), table.data(),
+                                   static_cast<uint32_t>(table.size()));
+    }
+    if (!bitmap) return out;
+    out.bitmap = bitmap;
+    out.width = decoded.WIDTH;
+    out.height = decoded.HEIGHT;
 
     BITMAP bm;
     GetObject(bitmap, sizeof bm, &bm);
     if (bm.bmBitsPixel * bm.bmPlanes > 8) {
         const HDC screen = GetDC(0);
-        PAL = CreateHalftonePalette(screen);
+        out.palette = CreateHalftonePalette(screen);
         ReleaseDC(0, screen);
     } else {
         const HDC dc = CreateCompatibleDC(0);
@@ -233,11 +280,20 @@ HBITMAP LOADBMPFROMFILE(const char* FILENAME, HPALETTE& PAL) {
         lp.palNumEntries = 256;
         for (uint32_t i = 0; i < count; ++i)
             lp.palPalEntry[i] = PALETTEENTRY{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
-        PAL = CreatePalette(&lp);
+        out.palette = CreatePalette(&lp);
         SelectObject(dc, previous);
         DeleteDC(dc);
     }
-    return bitmap;
+    return out;
+}
+
+}  // namespace
+
+HBITMAP LOADBMPFROMFILE(const char* FILENAME, HPALETTE& PAL) {
+    const LoadedImage image = LoadImageFile(FILENAME);
+    if (!image.bitmap) return 0;
+    PAL = image.palette;
+    return image.bitmap;
 }
 
 HRGN BITMAPTOREGION(const char* BMPNAME, uint32_t TRANSCOLOR, uint8_t TOLERANCE) {

@@ -27,6 +27,14 @@ constexpr uint32_t ALLOC_UNIT = 100;
 // Rectangles gathered before they are turned into a region and merged by OR.
 constexpr uint32_t REGIONBATCH = 2000;
 
+// The largest image a button takes: BUTTONMAXPIXELS pixels (4096 x 4096) and no side
+// over BUTTONMAXSIDE (window coordinates travel in 16-bit halves of LPARAM). A larger
+// image is refused from its header, before it is expanded to 32 bits: LOADBMPFROMFILE
+// and BITMAPTOREGION return 0, and a button with such an image is not made (its
+// CreateWindow returns 0) and says why on standard error.
+constexpr uint64_t BUTTONMAXPIXELS = uint64_t{1} << 24;
+constexpr int32_t BUTTONMAXSIDE = 32767;
+
 // Button states, the values of the "HOVERMODEBYTE" property.
 constexpr uintptr_t BUTTON_NORMAL = 1, BUTTON_HOVER = 2, BUTTON_PRESSED = 3;
 
@@ -38,10 +46,11 @@ constexpr uint8_t BUTTONTOLERANCE = 1;
 platform::LRESULT HOVERBUTTONHANDLER(platform::HWND WND, uint32_t IMSG, platform::WPARAM WPARAM_,
                                      platform::LPARAM LPARAM_);
 
-// Loads a BMP file as a bitmap; PAL receives a palette from the colour table
-// (1-, 4- and 8-bit files; entries past the table are black) or a halftone
-// palette (deeper files). Returns 0, leaving PAL unchanged, when the file
-// cannot be loaded. The caller owns the bitmap and the palette.
+// Loads a BMP file as a bitmap (uncompressed, or run-length encoded 8- and 4-bit
+// files); PAL receives a palette from the colour table (1-, 4- and 8-bit files;
+// entries past the table are black) or a halftone palette (deeper files). Returns
+// 0, leaving PAL unchanged, when the file cannot be loaded or is larger than a
+// button image may be. The caller owns the bitmap and the palette.
 platform::HBITMAP LOADBMPFROMFILE(const char* FILENAME, platform::HPALETTE& PAL);
 
 // The region of the pixels of a BMP file that lie outside the colour range

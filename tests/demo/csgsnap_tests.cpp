@@ -7,13 +7,17 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "demo/app.h"
 #include "demo/frame.h"
 #include "demo_run.h"
 #include "orvane/Orvane.h"
+#include "scene.h"
+#include "scene_draw.h"
 
 namespace csgdemo::test {
 namespace {
@@ -37,17 +41,49 @@ SnapResult Snap(const std::string& args) {
 
 TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
     const std::string out = " --out " + ::testing::TempDir() + "never.png";
-    const char* bad[] = {"",  // no --out
-                         "--size 800" ,        "--size 0x600",       "--size 80x-6",   "--size axb",
-                         "--xrot ten",         "--yrot 1e99",        "--depth",        "--texture yes",
-                         "--color 1",          "--debug ON",         "--frames 0",     "--frames -3",
-                         "--frames 2.5",       "--bogus 1",          "--assets"};
-    for (const char* args : bad) {
-        SCOPED_TRACE(args);
-        const SnapResult r = Snap(*args ? std::string(args) + out : std::string());
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
-        EXPECT_EQ(std::fopen((::testing::TempDir() + "never.png").c_str(), "rb"), nullptr);
+    // Arguments, and what the first line of the answer must say.
+    const struct {
+        const char* args;
+        const char* says;
+    } bad[] = {{"", "--out is required"},
+               {"--size 800", "bad --size 800"},
+               {"--size 0x600", "bad --size"},
+               {"--size 80x-6", "bad --size"},
+               {"--size axb", "bad --size"},
+               {"--xrot ten", "bad number for --xrot"},
+               {"--yrot 1e99", "bad number for --yrot"},
+               {"--depth", "missing value after --depth"},
+               {"--texture yes", "--texture takes on or off"},
+               {"--color 1", "--color takes on or off"},
+               {"--debug ON", "--debug takes on or off"},
+               {"--frames 0", "bad --frames"},
+               {"--frames -3", "bad --frames"},
+               {"--frames 2.5", "bad --frames"},
+               {"--assets", "missing value after --assets"},
+               // Unknown options are named as such, wherever they stand.
+               {"--bogus 1", "unknown option --bogus"},
+               {"--bogus", "unknown option --bogus"},
+               {"-o", "unknown option -o"},
+               {"castle.png", "unknown option castle.png"},
+               {"--csg slow", "--csg takes exact, fast or robust, not slow"},
+               {"--scene", "missing value after --scene"},
+               {"--scene a.scene --texture off", "--texture is for the castle, not with --scene"},
+               {"--color on --scene a.scene", "--color is for the castle, not with --scene"},
+               {"--scene a.scene --assets .", "--assets is for the castle, not with --scene"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        // Each case also after --out, where a value can be missing and an
+        // unknown option could be blamed on that instead.
+        const std::string args = *c.args ? std::string(c.args) + out : std::string();
+        const std::string argsLast = *c.args ? out + " " + c.args : std::string();
+        const bool needsLast = std::string_view(c.says).starts_with("missing value");
+        for (const std::string& a : needsLast ? std::vector{argsLast} : std::vector{args, argsLast}) {
+            const SnapResult r = Snap(a);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.output.rfind(std::string("csgsnap: ") + c.says, 0), 0u) << r.output;
+            EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
+            EXPECT_EQ(std::fopen((::testing::TempDir() + "never.png").c_str(), "rb"), nullptr);
+        }
     }
 }
 
@@ -55,6 +91,62 @@ TEST(Csgsnap, MissingAssetsFolderFails) {
     const SnapResult r = Snap("--out " + ::testing::TempDir() + "x.png --assets /nonexistent/folder");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("/nonexistent/folder"), std::string::npos);
+}
+
+// An empty folder for the texture files, so that start-up shows itself by
+// reporting the missing textures.
+std::string EmptyAssetFolder() {
+    const std::string dir = ::testing::TempDir() + "csgsnap_no_assets";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Csgsnap, UnwritableOutputIsRefusedBeforeRendering) {
+    const std::string assets = EmptyAssetFolder();
+    const std::string dirAsFile = ::testing::TempDir() + "csgsnap_out_dir";
+    std::filesystem::create_directories(dirAsFile);
+    for (const std::string& out : {std::string("/nonexistent/folder/x.png"), dirAsFile}) {
+        SCOPED_TRACE(out);
+        const SnapResult r = Snap("--out " + out + " --size 8192x8192 --assets " + assets);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("cannot write " + out + ":"), std::string::npos) << r.output;
+        // Start-up (which loads the textures) never ran.
+        EXPECT_EQ(r.output.find("texture file"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dirAsFile));
+}
+
+TEST(Csgsnap, WritableCheckLeavesFilesAsTheyWere) {
+    const std::string png = ::testing::TempDir() + "csgsnap_check.png";
+    std::remove(png.c_str());
+    // A failure after the check (the assets folder) leaves no empty file behind...
+    EXPECT_EQ(Snap("--out " + png + " --assets /nonexistent/folder").exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    // ...and an existing file untouched.
+    {
+        FILE* f = std::fopen(png.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("keep me", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Snap("--out " + png + " --assets /nonexistent/folder").exitCode, 1);
+    EXPECT_EQ(std::filesystem::file_size(png), 7u);
+    std::remove(png.c_str());
+}
+
+TEST(Csgsnap, EachMissingTextureIsReportedOnce) {
+    const std::string assets = EmptyAssetFolder();
+    const SnapResult r = Snap("--out " + ::testing::TempDir() + "untextured.png --size 64x48 --assets " + assets);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
+        EXPECT_EQ(Count(r.output, f), 1u) << f << " in:\n" << r.output;
 }
 
 std::vector<uint8_t> ReadPng(const std::string& path, int* w, int* h) {
@@ -114,6 +206,111 @@ TEST_F(SnapMatchesFrame, SameStateSamePicture) {
     EXPECT_NE(plain, snap);
     std::remove(png.c_str());
     std::remove(png2.c_str());
+}
+
+std::vector<uint8_t> FrameRGB(int w, int h) {
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// Every path on the castle: the picture is the frame drawn in-process on that path.
+TEST_F(SnapMatchesFrame, EachCsgPathOnTheCastle) {
+    using orvane::scene::CsgPath;
+    for (const CsgPath path : {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust}) {
+        const std::string name = orvane::scene::CsgPathName(path);
+        SCOPED_TRACE(name);
+        const std::string png = ::testing::TempDir() + "snap_" + name + ".png";
+        const SnapResult r = Snap("--out " + png + " --size 200x150 --yrot 40 --texture off --color on --csg " + name +
+                                  " --assets " + CSGDEMO_ASSET_DIR);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> snap = ReadPng(png, &w, &h);
+        ASSERT_EQ(w, 200);
+        orvane::YROT = 40;
+        ABILITATEXTURE = false;
+        ABILITACOLORE = true;
+        orvane::scene::UseCsgPath(path);
+        DEMOITERATION();
+        orvane::scene::UseCsgPath(CsgPath::Fast);
+        EXPECT_EQ(FrameRGB(w, h), snap);
+        std::remove(png.c_str());
+    }
+}
+
+std::string WriteScene(const std::string& name, const char* text) {
+    const std::string path = ::testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+TEST(CsgsnapScene, AFileWithErrorsDrawsNothing) {
+    const std::string bad = WriteScene("bad.scene", "A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\nC cube 1\n");
+    const std::string png = ::testing::TempDir() + "bad_scene.png";
+    std::remove(png.c_str());
+    SnapResult r = Snap("--scene " + bad + " --out " + png);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, bad + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values\n" + bad +
+                            ":3: expected box, cylinder or cone after C, got \"cube\"\n" +
+                            "csgsnap: nothing drawn from " + bad + "\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+
+    r = Snap("--scene /nonexistent/x.scene --out " + png);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("/nonexistent/x.scene: cannot read the file: No such file or directory"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// A scene's picture is the viewer's frame of it, drawn in-process in the same state.
+TEST(CsgsnapScene, SameStateSamePicture) {
+    const char* text =
+        "A box -3 -2 0 3 2 1\n"
+        "B cylinder -1.5 0 -1 2 0.7 24 color 0.2 0.6 1\n"
+        "B box 0 -0.8 0.4 1.6 0.8 2\n"
+        "C cone 0 4 0 3 1.5 0.5 color 0.3 0.3 1\n";
+    const std::string file = WriteScene("same.scene", text);
+    const std::string png = ::testing::TempDir() + "same_scene.png";
+    const SnapResult r = Snap("--scene " + file + " --out " + png +
+                              " --size 240x160 --xrot 20 --yrot -50 --depth 2 --debug on --csg exact --frames 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("frames: 2, median frame time: ", 0), 0u) << r.output;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> snap = ReadPng(png, &w, &h);
+    ASSERT_EQ(w, 240);
+    ASSERT_EQ(h, 160);
+
+    using namespace orvane;
+    platform::UseBackend(platform::BackendKind::Headless, w, h);
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW("in-process", w, h, 32, false);
+    scene::SceneStartup();
+    const scene::SceneParse parse = scene::ParseScene(text, "same.scene");
+    ASSERT_TRUE(parse.ok());
+    scene::ShowScene(parse.scene);
+    XROT = 20;
+    YROT = -50;
+    DEPTH = 2;
+    scene::UseCsgPath(scene::CsgPath::Exact);
+    scene::DrawSceneFrame(scene::ViewOfScene(parse.scene, 240.0 / 160), true);
+    const std::vector<uint8_t> frame = FrameRGB(w, h);
+    scene::UseCsgPath(scene::CsgPath::Fast);
+    DELETEOGLWINDOW();
+    RESETWINDOWSTATE();
+    EXPECT_EQ(frame, snap);
+    // And the state made a difference: the defaults draw another picture.
+    const std::string plain = ::testing::TempDir() + "same_scene_plain.png";
+    ASSERT_EQ(Snap("--scene " + file + " --out " + plain + " --size 240x160").exitCode, 0);
+    EXPECT_NE(ReadPng(plain, &w, &h), snap);
+    std::remove(png.c_str());
+    std::remove(plain.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fuzzers' seed corpus: small valid BMP and TGA files of each kind the readers
-accept. Run from anywhere; the files go to corpus/bmp and corpus/tga beside this script."""
+"""Writes the fuzzers' seed corpus: small valid BMP (run-length ones too) and TGA files of
+each kind the readers accept. Run from anywhere; the files go to corpus/bmp and corpus/tga beside this script."""
 import os
 import struct
 
@@ -52,6 +52,12 @@ def main():
         "bmp/pal8.bmp": bmp(4, 2, 8, palette=palette(256)),
         "bmp/pal4.bmp": bmp(5, 2, 4, palette=palette(16)),
         "bmp/pal1_core.bmp": bmp(9, 2, 1, header=12, palette=palette(2, entry=3)),
+        # Run-length files: encoded and absolute runs (odd counts, so padded), end of line,
+        # delta and end of bitmap.
+        "bmp/rle8.bmp": bmp(6, 3, 8, compression=1, palette=palette(256),
+                            rows=bytes([3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 1])),
+        "bmp/rle4.bmp": bmp(7, 2, 4, compression=2, palette=palette(16),
+                            rows=bytes([0, 5, 0x12, 0x34, 0x50, 0, 2, 0x9A, 0, 0, 0, 2, 3, 0, 4, 0x5C, 0, 1])),
         "tga/rgb24_type2.tga": tga(2, 3, 2, 24, bytes(range(18))),
         "tga/rgba32_type2.tga": tga(2, 2, 2, 32, bytes(range(16))),
         "tga/rle24_mixed.tga": tga(10, 3, 2, 24, bytes([0x82, 1, 2, 3, 0x02]) + bytes(range(9))),

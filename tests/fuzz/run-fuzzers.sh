@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the BMP, TGA and cursor-file reader fuzzers with clang (libFuzzer, address and undefined
+# Builds the BMP, TGA, cursor-file and scene-file reader fuzzers with clang (libFuzzer, address and undefined
 # sanitizers) into their own folder and runs each for a bounded time from the seed corpus
 # kept in tests/fuzz/corpus. The repository's corpus is only read; new inputs go to the
 # build folder. A crash leaves its input there (crash-*): turn it into a case of the
@@ -26,18 +26,21 @@ echo "Building fuzzers with $cxx into $out"
 "$cxx" "${flags[@]}" tests/fuzz/bmp_fuzzer.cpp orvane/texture/bmp.cpp -o "$out/bmp_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/tga_fuzzer.cpp orvane/texture/tga.cpp -o "$out/tga_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/cursor_fuzzer.cpp orvane/platform/cursor_file.cpp -o "$out/cursor_fuzzer"
+"$cxx" "${flags[@]}" tests/fuzz/scene_fuzzer.cpp tools/scene/scene.cpp -o "$out/scene_fuzzer"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
 
 status=0
-for name in bmp tga cursor; do
+for name in bmp tga cursor scene; do
   work="$out/corpus-$name"
   mkdir -p "$work"
   echo "Fuzzing the $name reader for ${seconds}s"
   # -malloc_limit_mb: no input of at most 64 KiB may make a reader ask for more than
   # 256 MiB at once (a short file promising a huge image must be refused first).
-  if ! "$out/${name}_fuzzer" "$work" "tests/fuzz/corpus/$name" \
+  seeds="tests/fuzz/corpus/$name"
+  [ "$name" = scene ] && seeds="scenes"  # the example scenes are the seeds
+  if ! "$out/${name}_fuzzer" "$work" "$seeds" \
       -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=256 \
       -timeout=10 -artifact_prefix="$out/${name}-" -print_final_stats=1 2>"$out/${name}.log"; then
     echo "The $name fuzzer failed; see $out/${name}.log and the crash input in $out/" >&2

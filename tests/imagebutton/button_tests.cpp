@@ -3,6 +3,8 @@
 // parent, and what it owns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,51 @@ TEST_F(ButtonTest, MissingNormalImageIsReportedAndGivesNoSize) {
     DestroyWindow(b);
     EXPECT_EQ(GdiObjectCount(), gdiBefore);
     EXPECT_EQ(RegionCount(), regionsBefore);
+}
+
+// An image over the size limit, whichever of the three it is: no button, one line saying
+// which file and why, and nothing left behind.
+TEST_F(ButtonTest, ImageOverTheSizeLimitGivesNoButtonAndSaysWhy) {
+    // A 1-bit 4097 x 4096 file of 2 MiB (header, two colours, zero rows).
+    const uint32_t w = 4097, h = 4096, stride = (w + 31) / 32 * 4;
+    std::vector<uint8_t> big(62, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) big[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    big[0] = 'B';
+    big[1] = 'M';
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    big[26] = 1;
+    big[28] = 1;
+    put32(46, 2);
+    big.resize(62 + size_t{stride} * h, 0);
+    put32(2, static_cast<uint32_t>(big.size()));
+
+    for (const char* which : {"N", "H", "P"}) {
+        SCOPED_TRACE(which);
+        const std::string stem = dir.File(std::string("big") + which);
+        ASSERT_TRUE(buttons::WriteRoundButtonFiles(stem, kSize));
+        std::FILE* f = std::fopen((stem + which + ".BMP").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(big.data(), 1, big.size(), f), big.size());
+        std::fclose(f);
+
+        const size_t gdiBefore = GdiObjectCount(), regionsBefore = RegionCount();
+        testing::internal::CaptureStderr();
+        const HWND b = MakeButton(stem, kLeft, kTop, 61);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(b, 0u);
+        EXPECT_TRUE(GetChildren(parent).empty());
+        EXPECT_NE(err.find("IMAGEBUTTON 61: \"" + stem + which + ".BMP\" is 4097 x 4096 pixels"), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("no button is made"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(GdiObjectCount(), gdiBefore);
+        EXPECT_EQ(RegionCount(), regionsBefore);
+    }
 }
 
 TEST_F(ButtonTest, MissingHoverImageKeepsTheNormalImageAndValidates) {

@@ -2,6 +2,7 @@
 // button's shape out of its image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -146,6 +147,47 @@ TEST(Regions, RepeatedOrMatchesTheUnionOfAllRectangles) {
         DeleteObject(whole);
         DeleteObject(result);
     }
+}
+
+// Rows gathered from the top down and cut into batches anywhere, even inside a
+// row, as the region builder does: in whichever operand the result is kept, the
+// batches join across their seams into the one banded form of the whole.
+TEST(Regions, TopDownBatchesJoinAcrossTheirSeams) {
+    std::vector<RECT> rows;
+    for (int32_t y = 0; y < 60; ++y) {
+        // Bands of four equal rows, one to three spans each.
+        const int32_t band = y / 4;
+        for (int32_t k = 0; k <= band % 3; ++k)
+            rows.push_back(RECT{k * 10 + band % 2, y, k * 10 + 6 + band % 5, y + 1});
+    }
+    const HRGN whole = ExtCreateRegion(rows);
+    for (size_t batch : {size_t{1}, size_t{2}, size_t{5}, size_t{7}, size_t{64}}) {
+        for (bool resultFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "batches of " << batch << (resultFirst ? ", result first" : ", result second"));
+            HRGN result = 0;
+            for (size_t i = 0; i < rows.size(); i += batch) {
+                const HRGN part = ExtCreateRegion(
+                    std::vector<RECT>(rows.begin() + i, rows.begin() + std::min(rows.size(), i + batch)));
+                if (!result) {
+                    result = part;
+                    continue;
+                }
+                ASSERT_NE(resultFirst ? CombineRgn(result, result, part, RGN_OR) : CombineRgn(result, part, result, RGN_OR),
+                          RGN_ERROR);
+                DeleteObject(part);
+            }
+            ExpectBanded(result);
+            const std::vector<RECT>& got = *RegionRects(result);
+            const std::vector<RECT>& want = *RegionRects(whole);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i].left == want[i].left && got[i].top == want[i].top && got[i].right == want[i].right &&
+                            got[i].bottom == want[i].bottom)
+                    << i;
+            DeleteObject(result);
+        }
+    }
+    DeleteObject(whole);
 }
 
 TEST(Regions, CombineReportsTheKindOfResult) {

@@ -29,10 +29,13 @@ TEST_P(TrueColour, KeepsRowsInFileOrderPaddedToFourBytes) {
     EXPECT_EQ(im.STRIDE, BmpStride(c.width, c.bits));
     ASSERT_EQ(im.PIXELS.size(), size_t{im.STRIDE} * rows);
     const int bpp = c.bits / 8;
+    // With channel masks but none for alpha the fourth byte is not alpha: pixels are opaque.
+    // Plain 32-bit files keep it as it is.
+    const bool opaque = c.bits == 32 && c.compression != 0 && (c.masks.size() < 4 || c.masks[3] == 0);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t x = 0; x < c.width; ++x)
             for (int ch = 0; ch < bpp; ++ch)
-                ASSERT_EQ(im.PIXELS[r * im.STRIDE + x * bpp + ch], PatternByte(r, x, ch))
+                ASSERT_EQ(im.PIXELS[r * im.STRIDE + x * bpp + ch], ch == 3 && opaque ? 255 : PatternByte(r, x, ch))
                     << "row " << r << " x " << x << " channel " << ch;
         // Padding comes out zero, not as the file's filler.
         for (uint32_t p = c.width * bpp; p < im.STRIDE; ++p) ASSERT_EQ(im.PIXELS[r * im.STRIDE + p], 0);
@@ -162,11 +165,76 @@ TEST(BmpReader, ColourTableIsLimitedByClrUsedAndByThePixelOffset) {
     EXPECT_EQ(BMPPIXELBGRA(im, 2, 0).RED, 0);
     EXPECT_EQ(BMPPIXELBGRA(im, 3, 0).BLUE, 0);
 
-    // clrUsed 0 means 256 entries, but only three lie before the pixels.
-    f.clrUsed = 0;
-    f.colorTable = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0};
-    ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
-    EXPECT_EQ(im.COLORCOUNT, 3u);
+}
+
+// A colour table that does not fit before the pixels would leave indices without colours:
+// such files are refused rather than decoded as black.
+TEST(BmpReader, ColourTableThatDoesNotFitBeforeThePixelsIsRefused) {
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t clrUsed;
+        uint32_t entries;  // entries lying before the pixel offset
+        BMPSTATUS status;
+    };
+    const Case cases[] = {
+        {"8-bit, 256 declared, 3 present", 8, 0, 3, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, 255 present", 8, 0, 255, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, none present", 8, 0, 0, BMP_BAD_OFFSET},
+        {"8-bit, 5 used, 4 present", 8, 5, 4, BMP_BAD_OFFSET},
+        {"4-bit, 16 declared, 15 present", 4, 0, 15, BMP_BAD_OFFSET},
+        {"1-bit, 2 declared, 1 present", 1, 0, 1, BMP_BAD_OFFSET},
+        {"8-bit, 256 declared, 256 present", 8, 0, 256, BMP_OK},
+        {"8-bit, 5 used, 5 present", 8, 5, 5, BMP_OK},
+        {"1-bit, 2 declared, 2 present", 1, 0, 2, BMP_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFile f;
+        f.width = 8;
+        f.bits = c.bits;
+        f.clrUsed = c.clrUsed;
+        f.colorTable.assign(size_t{c.entries} * 4, 0x80);
+        f.pixels = Bytes(BmpStride(8, c.bits), 0);
+        BMPIMAGE im;
+        EXPECT_EQ(Decode(BuildBmp(f), im), c.status);
+        if (c.status == BMP_OK) {
+            EXPECT_EQ(im.COLORCOUNT, c.entries);
+            EXPECT_EQ(BMPPIXELBGRA(im, 0, 0).RED, 0x80);
+        }
+    }
+}
+
+TEST(BmpReader, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque) {
+    struct Case {
+        const char* name;
+        uint32_t headerSize, compression;
+        std::vector<uint32_t> masks;
+        Bytes expected;  // blue, green, red, alpha of the two pixels
+    };
+    const Case cases[] = {
+        {"BI_RGB keeps the fourth byte", 40, 0, {}, {1, 2, 3, 0x00, 5, 6, 7, 0x7F}},
+        {"BI_BITFIELDS, usual masks, no alpha", 40, 3, {kUsualR, kUsualG, kUsualB}, {1, 2, 3, 255, 5, 6, 7, 255}},
+        {"V5 header, alpha mask 0", 124, 3, {kUsualR, kUsualG, kUsualB, 0}, {1, 2, 3, 255, 5, 6, 7, 255}},
+        {"BI_BITFIELDS, red and blue exchanged, no alpha", 40, 3, {kUsualB, kUsualG, kUsualR},
+         {3, 2, 1, 255, 7, 6, 5, 255}},
+        {"BI_BITFIELDS with an alpha mask", 108, 3, {kUsualR, kUsualG, kUsualB, kUsualA},
+         {1, 2, 3, 0x00, 5, 6, 7, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFile f;
+        f.width = 2;
+        f.bits = 32;
+        f.headerSize = c.headerSize;
+        f.compression = c.compression;
+        f.masks = c.masks;
+        f.pixels = {1, 2, 3, 0x00, 5, 6, 7, 0x7F};
+        BMPIMAGE im;
+        ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
+        EXPECT_EQ(im.PIXELS, c.expected);
+        EXPECT_EQ(BMPPIXELBGRA(im, 1, 0).RESERVED, c.expected[7]);
+    }
 }
 
 TEST(BmpReader, SixteenBitsWithDefaultAndExplicitMasks) {
@@ -203,6 +271,94 @@ TEST(BmpReader, ToBgra32PutsTheTopRowFirst) {
     ASSERT_EQ(Decode(BuildBmp(f), im), BMP_OK);
     const Bytes expected = {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255};
     EXPECT_EQ(BMPTOBGRA32(im), expected);
+}
+
+// ---- run-length files -------------------------------------------------------------------
+
+// A bottom-up run-length file of the given width and stored rows, 16 grey colours.
+Bytes RleFile(uint16_t bits, int32_t width, int32_t height, const Bytes& data, uint32_t sizeImage = 0) {
+    BmpFile f;
+    f.width = width;
+    f.height = height;
+    f.bits = bits;
+    f.compression = bits == 8 ? 1 : 2;
+    f.clrUsed = 16;
+    for (int i = 0; i < 16; ++i) f.colorTable.insert(f.colorTable.end(), {uint8_t(i * 16), uint8_t(i * 16), uint8_t(i * 16), 0});
+    f.pixels = data;
+    Bytes b = BuildBmp(f);
+    if (sizeImage) {  // biSizeImage at offset 34
+        for (int i = 0; i < 4; ++i) b[34 + i] = static_cast<uint8_t>(sizeImage >> (8 * i));
+    }
+    return b;
+}
+
+struct RleCase {
+    const char* name;
+    Bytes file;
+    BMPSTATUS status;
+    std::vector<std::vector<uint8_t>> rows;  // indices of each stored row (bottom row first) when decoded
+};
+
+std::vector<RleCase> RleCases() {
+    return {
+        {"rle8 runs and end of lines", RleFile(8, 4, 2, {3, 7, 1, 9, 0, 0, 2, 5, 0, 0, 0, 1}), BMP_OK,
+         {{7, 7, 7, 9}, {5, 5, 0, 0}}},
+        {"rle8 absolute run of 3, padded to a word", RleFile(8, 4, 1, {0, 3, 4, 5, 6, 0xEE, 1, 8, 0, 1}), BMP_OK,
+         {{4, 5, 6, 8}}},
+        {"rle8 absolute run of 4, no padding", RleFile(8, 4, 1, {0, 4, 1, 2, 3, 4, 0, 1}), BMP_OK, {{1, 2, 3, 4}}},
+        {"rle8 delta skips right and up", RleFile(8, 4, 3, {1, 6, 0, 2, 2, 1, 1, 7, 0, 1}), BMP_OK,
+         {{6, 0, 0, 0}, {0, 0, 0, 7}, {0, 0, 0, 0}}},
+        {"rle8 early end of bitmap leaves index 0", RleFile(8, 3, 3, {3, 2, 0, 1, 9, 9, 9, 9}), BMP_OK,
+         {{2, 2, 2}, {0, 0, 0}, {0, 0, 0}}},
+        {"rle8 data ends after the last row without end of bitmap", RleFile(8, 2, 2, {2, 1, 0, 0, 2, 3, 0, 0}), BMP_OK,
+         {{1, 1}, {3, 3}}},
+        {"rle8 biSizeImage bounds the data", RleFile(8, 2, 1, {2, 4, 0, 1, 2, 9}, 4), BMP_OK, {{4, 4}}},
+        {"rle4 run alternates high and low nibbles", RleFile(4, 5, 1, {5, 0x3A, 0, 1}), BMP_OK, {{3, 10, 3, 10, 3}}},
+        {"rle4 absolute run of 3 nibbles in 2 bytes", RleFile(4, 4, 1, {0, 3, 0x12, 0x30, 1, 0xFF, 0, 1}), BMP_OK,
+         {{1, 2, 3, 15}}},
+        {"rle4 absolute run of 5 nibbles padded to 4 bytes", RleFile(4, 5, 1, {0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 1}),
+         BMP_OK, {{1, 2, 3, 4, 5}}},
+        {"rle4 odd width, delta then run", RleFile(4, 3, 2, {0, 2, 1, 1, 2, 0x45, 0, 1}), BMP_OK,
+         {{0, 0, 0}, {0, 4, 5}}},
+
+        {"rle8 run past the row end", RleFile(8, 4, 1, {5, 1, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 absolute run past the row end", RleFile(8, 2, 1, {0, 3, 1, 2, 3, 0, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 delta past the right edge", RleFile(8, 4, 2, {2, 1, 0, 2, 3, 0, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 delta past the last row", RleFile(8, 4, 2, {0, 2, 0, 3, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 run above the last row", RleFile(8, 2, 1, {2, 1, 0, 0, 1, 1, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 end of line after the last row", RleFile(8, 1, 1, {1, 1, 0, 0, 0, 0, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle4 run past the row end", RleFile(4, 3, 1, {4, 0x11, 0, 1}), BMP_BAD_RLE, {}},
+        {"rle8 data ends before the last row", RleFile(8, 2, 2, {2, 1, 0, 0}), BMP_TRUNCATED, {}},
+        {"rle8 no data at all", RleFile(8, 2, 2, {}), BMP_TRUNCATED, {}},
+        {"rle8 absolute run cut short", RleFile(8, 4, 1, {0, 4, 1, 2}), BMP_TRUNCATED, {}},
+        {"rle8 absolute run without its padding byte", RleFile(8, 4, 1, {0, 3, 1, 2, 3}), BMP_TRUNCATED, {}},
+        {"rle8 delta cut short", RleFile(8, 4, 2, {0, 2, 1}), BMP_TRUNCATED, {}},
+        {"rle8 biSizeImage past the end", RleFile(8, 2, 1, {2, 4, 0, 1}, 99), BMP_TRUNCATED, {}},
+        {"rle8 top-down", RleFile(8, 2, -1, {2, 4, 0, 1}), BMP_UNSUPPORTED, {}},
+        {"rle8 over the pixel limit", RleFile(8, 4097, 4097, {0, 1}), BMP_TOO_LARGE, {}},
+    };
+}
+
+TEST(BmpReader, RunLengthFilesExpandAsTheyAreDrawn) {
+    for (const RleCase& c : RleCases()) {
+        SCOPED_TRACE(c.name);
+        BMPIMAGE im;
+        ASSERT_EQ(Decode(c.file, im), c.status) << BMPSTATUSTEXT(Decode(c.file, im));
+        if (c.status != BMP_OK) {
+            EXPECT_TRUE(im.PIXELS.empty());
+            continue;
+        }
+        ASSERT_EQ(static_cast<size_t>(im.HEIGHT), c.rows.size());
+        EXPECT_EQ(im.COLORCOUNT, 16u);
+        EXPECT_EQ(im.STRIDE, BmpStride(im.WIDTH, im.BITCOUNT));
+        ASSERT_EQ(im.PIXELS.size(), size_t{im.STRIDE} * im.HEIGHT);
+        for (int32_t r = 0; r < im.HEIGHT; ++r)
+            for (int32_t x = 0; x < im.WIDTH; ++x) {
+                // Stored row r is picture row HEIGHT - 1 - r.
+                ASSERT_EQ(BMPPIXELINDEX(im, x, im.HEIGHT - 1 - r), c.rows[r][x]) << "row " << r << " x " << x;
+                ASSERT_EQ(BMPPIXELBGRA(im, x, im.HEIGHT - 1 - r).RED, c.rows[r][x] * 16);
+            }
+    }
 }
 
 // ---- files that must be refused -------------------------------------------------------
@@ -262,7 +418,9 @@ std::vector<BadCase> BadCases() {
         {"offset_zero", Modified([](BmpFile& f) { f.offBits = 0; }), BMP_BAD_OFFSET},
         {"depth_2", Modified([](BmpFile& f) { f.bits = 2; }), BMP_UNSUPPORTED},
         {"depth_0", Modified([](BmpFile& f) { f.bits = 0; }), BMP_UNSUPPORTED},
-        {"rle8", Modified([](BmpFile& f) { f.bits = 8; f.compression = 1; }), BMP_UNSUPPORTED},
+        {"rle8_on_24_bits", Modified([](BmpFile& f) { f.compression = 1; }), BMP_UNSUPPORTED},
+        {"rle4_on_8_bits", Modified([](BmpFile& f) { f.bits = 8; f.compression = 2; f.colorTable.assign(1024, 1); }),
+         BMP_UNSUPPORTED},
         {"jpeg", Modified([](BmpFile& f) { f.compression = 4; }), BMP_UNSUPPORTED},
         {"bitfields_on_24", Modified([](BmpFile& f) { f.compression = 3; f.masks = {0xFF0000, 0xFF00, 0xFF}; }),
          BMP_UNSUPPORTED},
@@ -300,6 +458,24 @@ TEST(BmpReader, RefusesBadFilesWithoutDecodingAnything) {
         EXPECT_TRUE(im.PIXELS.empty());
         EXPECT_EQ(im.WIDTH, 0);
     }
+}
+
+// A limit given by the caller is applied from the header, before anything is decoded, and
+// the refused size is kept for the caller's message.
+TEST(BmpReader, PixelLimitRefusesFromTheHeader) {
+    BmpFile f = Good24();  // 3 x 2
+    BMPIMAGE im;
+    EXPECT_EQ(DECODEBMP(BuildBmp(f).data(), BuildBmp(f).size(), im, 6), BMP_OK);
+    EXPECT_EQ(DECODEBMP(BuildBmp(f).data(), BuildBmp(f).size(), im, 5), BMP_TOO_MANY_PIXELS);
+    EXPECT_EQ(im.WIDTH, 3);
+    EXPECT_EQ(im.HEIGHT, 2);
+    EXPECT_TRUE(im.PIXELS.empty());
+    // Header only, no pixels: still refused for its size rather than as cut short.
+    const Bytes headerOnly = Cut(Modified([](BmpFile& g) { g.width = 8192; g.height = -8192; g.bits = 1; g.colorTable.assign(8, 0); }), 62);
+    EXPECT_EQ(DECODEBMP(headerOnly.data(), headerOnly.size(), im, 1u << 24), BMP_TOO_MANY_PIXELS);
+    EXPECT_EQ(im.WIDTH, 8192);
+    EXPECT_EQ(im.HEIGHT, 8192);
+    EXPECT_EQ(DECODEBMP(headerOnly.data(), headerOnly.size(), im), BMP_TRUNCATED);
 }
 
 TEST(BmpReader, FileReadingReportsMissingFilesAndDirectories) {

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gl_context.h"
@@ -117,7 +118,9 @@ TEST_P(BmpUpload, ImageParametersAndStateAsLoaded) {
 
     // Texture row t is stored row t: the file's first row (the picture's bottom row for a
     // bottom-up file) at t = 0, nothing flipped. Each texel red, green, blue from the file's
-    // blue-green-red bytes; a 32-bit file's fourth byte as alpha.
+    // blue-green-red bytes; a 32-bit file's fourth byte as alpha, unless the file has
+    // channel masks but none for alpha: then it is opaque.
+    const bool opaque = c.compression != 0 && (c.masks.size() < 4 || c.masks[3] == 0);
     const Bytes tex = TexImage();
     for (int32_t t = 0; t < rows; ++t)
         for (int32_t s = 0; s < c.width; ++s) {
@@ -125,7 +128,7 @@ TEST_P(BmpUpload, ImageParametersAndStateAsLoaded) {
             ASSERT_EQ(p[0], PatternByte(t, s, 2)) << "t " << t << " s " << s;
             ASSERT_EQ(p[1], PatternByte(t, s, 1)) << "t " << t << " s " << s;
             ASSERT_EQ(p[2], PatternByte(t, s, 0)) << "t " << t << " s " << s;
-            ASSERT_EQ(p[3], c.bits == 32 ? PatternByte(t, s, 3) : 255) << "t " << t << " s " << s;
+            ASSERT_EQ(p[3], c.bits == 32 && !opaque ? PatternByte(t, s, 3) : 255) << "t " << t << " s " << s;
         }
 }
 
@@ -136,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{"w5_24_topdown", 5, -2, 24, 40, 0, {}},
                     PatternCase{"w7_24_v5", 7, 3, 24, 124, 0, {}}, PatternCase{"w3_32", 3, 2, 32, 40, 0, {}},
                     PatternCase{"w2_32_bitfields_v4", 2, 2, 32, 108, 3,
-                                  {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}}),
+                                  {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}},
+                    PatternCase{"w2_32_bitfields_without_alpha", 2, 2, 32, 40, 3,
+                                  {0x00FF0000, 0x0000FF00, 0x000000FF}}),
     [](const testing::TestParamInfo<PatternCase>& i) { return std::string(i.param.name); });
 
 // Drawn on a quad with t = 0 at the bottom, a bottom-up file shows the right way up: its
@@ -256,6 +261,10 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
 
     BmpFile eightBit = PatternFile(4, 2, 8);
     eightBit.colorTable.assign(1024, 0x40);
+    BmpFile fourBit = PatternFile(4, 2, 4);
+    fourBit.colorTable.assign(64, 0x40);
+    BmpFile oneBit = PatternFile(4, 2, 1);
+    oneBit.colorTable.assign(8, 0x40);
     BmpFile core = PatternFile(2, 2, 24);
     core.headerSize = 12;
     BmpFile sixteen = PatternFile(2, 2, 16);
@@ -277,9 +286,11 @@ TEST_F(TextureGL, UnusableBmpFilesGiveANamedSlotWithoutImage) {
     const Case cases[] = {
         {"missing", dir.Path("absent.bmp"), "not found"},
         {"directory", dir.path, "not found"},
-        {"8-bit", dir.Write("p8.bmp", BuildBmp(eightBit)), nullptr},
+        {"8-bit", dir.Write("p8.bmp", BuildBmp(eightBit)), "p8.bmp is 8-bit; only 24- and 32-bit"},
+        {"4-bit", dir.Write("p4.bmp", BuildBmp(fourBit)), "p4.bmp is 4-bit; only 24- and 32-bit"},
+        {"1-bit", dir.Write("p1.bmp", BuildBmp(oneBit)), "p1.bmp is 1-bit; only 24- and 32-bit"},
         {"core header", dir.Write("core.bmp", BuildBmp(core)), nullptr},
-        {"16-bit", dir.Write("s16.bmp", BuildBmp(sixteen)), nullptr},
+        {"16-bit", dir.Write("s16.bmp", BuildBmp(sixteen)), "s16.bmp is 16-bit; only 24- and 32-bit"},
         {"not a BMP", dir.Write("gif.bmp", notBmp), nullptr},
         {"shorter than headers", dir.Write("short.bmp", shortBmp), "shorter than a BMP information header"},
         {"cannot be opened", socketPath, "cannot open"},
@@ -458,6 +469,43 @@ TEST_F(TextureGL, TgaMipmapsInTheImageFormat) {
     const Bytes level1 = TexImage(1);
     EXPECT_NEAR(level1[0], (0 + 16 + 64 + 80) / 4.0, 1.0);  // red of pixels 0, 1, 4, 5
     EXPECT_EQ(TEXTURETGA2[1].IMAGEDATA, nullptr);
+}
+
+// A run-length file of a few hundred bytes can declare a picture OpenGL cannot take: it is
+// refused with the reader's size message before it is decoded, and nothing reaches GL.
+TEST_F(TextureGL, TgaWiderThanTheLargestTextureIsRefusedBeforeDecoding) {
+    const uint32_t max = static_cast<uint32_t>(Integer(GL_MAX_TEXTURE_SIZE));
+    ASSERT_GT(max, 0u);
+    ASSERT_LT(max, 65535u);
+    auto file = [](uint32_t width) {
+        Bytes b = TgaHeader(10, width, 1, 24);
+        for (uint32_t left = width; left > 0;) {
+            const uint32_t n = std::min(left, 128u);
+            b = Cat(b, Cat({static_cast<uint8_t>(127 + n)}, Pix(10, 20, 30)));
+            left -= n;
+        }
+        return b;
+    };
+    const std::string fits = dir.Write("fits.tga", file(max));
+    const std::string wide = dir.Write("wide.tga", file(max + 1));
+    BoxCatcher boxes;
+
+    StartGlRecording();
+    TEXTURELOADTGAID(wide.c_str(), 6);
+    EXPECT_TRUE(StopGlRecording().empty()) << "GL was called for an image it cannot take";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Invalid texture information");
+    EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
+    EXPECT_EQ(TEXTURETGA2[6].TEXID, 0u);
+    EXPECT_EQ(TEXTURETGA2[6].IMAGEDATA, nullptr);
+    EXPECT_EQ(TGAMAXSIZE, 0u) << "the limit outlived the load";
+
+    // The largest size itself loads.
+    TEXTURELOADTGAID(fits.c_str(), 6);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    ASSERT_NE(TEXTURETGA2[6].TEXID, 0u);
+    EXPECT_EQ(LevelParam(0, GL_TEXTURE_WIDTH), static_cast<GLint>(max));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TextureGL, TgaMissingOrBadFileLeavesTheSlot) {

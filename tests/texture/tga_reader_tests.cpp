@@ -86,9 +86,14 @@ std::vector<TgaCase> Cases() {
          nullptr, "", {3, 2, 1}, 1, 1, 24, 18 + 4, true},
 
         // ---- run-length packets that go wrong ----
+        // The pixel is read before the guard: the surplus pixel is taken from the file...
         {"rle_raw_one_pixel_too_long",
          Cat(TgaHeader(10, 3, 2, 24), Cat(Cat({0x82}, Pix(1, 1, 1)), Cat({0x03}, Repeat(Pix(2, 2, 2), 4)))),
-         "Too many pixels read", E, {}, 3, 2, 24, 0, true},
+         "Too many pixels read", E, {}, 3, 2, 24, 18 + 4 + 1 + 4 * 3, true},
+        // ...so when the file ends where the surplus pixel should be, the read fails first.
+        {"rle_raw_too_long_surplus_pixel_missing",
+         Cat(TgaHeader(10, 3, 2, 24), Cat(Cat({0x82}, Pix(1, 1, 1)), Cat({0x03}, Repeat(Pix(2, 2, 2), 3)))),
+         "Could not read image data", E, {}, 3, 2, 24, 0, true},
         {"rle_run_one_pixel_too_long",
          Cat(TgaHeader(10, 3, 2, 24), Cat(Cat({0x02}, Repeat(Pix(1, 1, 1), 3)), Cat({0x83}, Pix(2, 2, 2)))),
          "Too many pixels read", E, {}, 3, 2, 24, 0, true},
@@ -235,6 +240,49 @@ TEST_P(TgaReader, ReaderStateAfterA32BitLoad) {
     EXPECT_EQ(TGA.HEIGH, 2u);
     EXPECT_EQ(TGA.BPP, 32u);
     EXPECT_EQ(TGA.HEADER[4], 32);
+}
+
+// With a size limit set (as the texture loader sets GL_MAX_TEXTURE_SIZE), a larger side is
+// refused with the size message before any pixel is read or any image buffer allocated.
+TEST_P(TgaReader, SideOverTheLimitIsRefusedBeforeReadingPixels) {
+    struct Limit {
+        uint32_t saved = TGAMAXSIZE;
+        ~Limit() { TGAMAXSIZE = saved; }
+    } restore;
+    TGAMAXSIZE = 64;
+    const Bytes run64 = Cat({0xBF}, Pix(1, 2, 3));  // 64 copies
+    const struct {
+        const char* name;
+        Bytes file;
+        bool loads;
+    } cases[] = {
+        {"64 x 1 at the limit", Cat(TgaHeader(10, 64, 1, 24), run64), true},
+        {"1 x 64 at the limit", Cat(TgaHeader(10, 1, 64, 24), run64), true},
+        {"65 x 1", Cat(TgaHeader(10, 65, 1, 24), Cat(run64, Cat({0x80}, Pix(1, 2, 3)))), false},
+        {"1 x 65", Cat(TgaHeader(10, 1, 65, 24), Cat(run64, Cat({0x80}, Pix(1, 2, 3)))), false},
+        {"65 x 65 uncompressed", Cat(TgaHeader(2, 65, 65, 32), Bytes(65 * 65 * 4, 9)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCatcher boxes;
+        TGATEXTURE t;
+        StartRecording();
+        const bool ok = Load(TgaCase{c.name, c.file, nullptr, "", {}, 0, 0, 0, 0, true}, t);
+        const std::vector<AllocEvent> events = StopRecording();
+        EXPECT_EQ(ok, c.loads);
+        EXPECT_FALSE(FTGA.OPEN);
+        if (c.loads) {
+            EXPECT_TRUE(boxes.boxes().empty());
+            std::free(t.IMAGEDATA);
+            continue;
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Invalid texture information");
+        EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
+        EXPECT_EQ(t.IMAGEDATA, nullptr);
+        EXPECT_EQ(LargestAllocation(events), 0u) << "an image buffer was allocated";
+        EXPECT_EQ(FTGA.CONSUMED, 18u) << "pixels were read";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, TgaReader, testing::Values(Source::File, Source::Memory),

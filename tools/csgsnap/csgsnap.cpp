@@ -1,7 +1,9 @@
 // csgsnap: runs the demo's own start-up and frame code on the headless
-// backend and writes the last frame as a PNG picture.
+// backend, or draws a scene file, and writes the last frame as a PNG picture.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +21,8 @@
 #include "demo/app.h"
 #include "demo/frame.h"
 #include "orvane/Orvane.h"
+#include "scene.h"
+#include "scene_draw.h"
 
 namespace {
 
@@ -29,15 +34,23 @@ struct Options {
     int frames = 1;
     bool timed = false;
     std::string assets;
+    std::string scene;
+    std::optional<orvane::scene::CsgPath> csg;
+    std::string castleOnly;  // the first castle-only option given, if any
 };
 
 constexpr const char* kUsage =
     "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
+    "               [--csg exact|fast|robust]\n"
+    "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
+    "               [--debug on|off] [--frames N] [--csg exact|fast|robust]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
-    "Textures are read from DIR (default: the working directory). With --frames N the median\n"
-    "frame time in milliseconds is printed on the last line.\n";
+    "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
+    "the scene file are drawn instead (colour material on, texturing off); the angles and depth\n"
+    "turn them as the mouse camera does. --csg chooses the CSG renderer's path (default fast).\n"
+    "With --frames N the median frame time in milliseconds is printed on the last line.\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
     try {
@@ -65,9 +78,13 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 
 // Fills `o`; on a bad argument returns the reason.
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
+    static const std::string_view kOptions[] = {"--out",    "--size",   "--xrot",  "--yrot",  "--depth", "--texture",
+                                                "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg"};
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::string();
+        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
+            return "unknown option " + name;
         if (i + 1 >= argc) return "missing value after " + name;
         const std::string value = argv[++i];
         if (name == "--out") {
@@ -84,6 +101,12 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             const auto v = ParseFloat(value);
             if (!v) return "bad number for " + name + ": " + value;
             (name == "--xrot" ? o.xrot : name == "--yrot" ? o.yrot : o.depth) = *v;
+        } else if (name == "--scene") {
+            if (value.empty()) return std::string("--scene needs a file name");
+            o.scene = value;
+        } else if (name == "--csg") {
+            o.csg = orvane::scene::CsgPathFromName(value);
+            if (!o.csg) return "--csg takes exact, fast or robust, not " + value;
         } else if (name == "--texture" || name == "--color" || name == "--debug") {
             const auto v = ParseSwitch(value);
             if (!v) return name + " takes on or off, not " + value;
@@ -93,13 +116,26 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             if (!v) return "bad --frames " + value + " (want a whole number from 1)";
             o.frames = *v;
             o.timed = true;
-        } else if (name == "--assets") {
-            o.assets = value;
         } else {
-            return "unknown argument " + name;
+            o.assets = value;
         }
+        if ((name == "--texture" || name == "--color" || name == "--assets") && o.castleOnly.empty()) o.castleOnly = name;
     }
+    if (!o.scene.empty() && !o.castleOnly.empty()) return o.castleOnly + " is for the castle, not with --scene";
     if (o.out.empty()) return std::string("--out is required");
+    return std::nullopt;
+}
+
+// Opens the path for writing without truncating it; a file made only for the
+// check is removed again. Returns the reason when it cannot be written.
+std::optional<std::string> CannotWrite(const std::string& path) {
+    struct stat st {};
+    const bool existed = stat(path.c_str(), &st) == 0;
+    // Non-blocking, so that a named pipe without a reader is refused rather than waited on.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return std::string(std::strerror(errno));
+    close(fd);
+    if (!existed) unlink(path.c_str());
     return std::nullopt;
 }
 
@@ -111,9 +147,37 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     image.format = PNG_FORMAT_RGB;
     // A negative stride: OpenGL's rows come bottom first.
     const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgbBottomUp.data(), -w * 3, nullptr);
-    if (!ok) std::fprintf(stderr, "csgsnap: %s\n", image.message);
+    if (!ok) std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", path.c_str(), image.message);
     png_image_free(&image);
     return ok != 0;
+}
+
+// The castle, through the demo's own start-up and frame.
+void SnapCastle(const Options& o) {
+    using namespace orvane;
+    platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    csgdemo::DEMOSTARTUP(o.width, o.height);
+    XROT = o.xrot;
+    YROT = o.yrot;
+    DEPTH = o.depth;
+    csgdemo::ABILITATEXTURE = o.texture;
+    csgdemo::ABILITACOLORE = o.color;
+    csgdemo::ABILITADEBUG = o.debug;
+    if (o.csg) scene::UseCsgPath(*o.csg);
+}
+
+// A scene file, drawn by the frame the viewer draws.
+void SnapScene(const Options& o, const orvane::scene::Scene& s) {
+    using namespace orvane;
+    platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW("csgsnap", o.width, o.height, 32, false);
+    scene::SceneStartup();
+    scene::ShowScene(s);
+    XROT = o.xrot;
+    YROT = o.yrot;
+    DEPTH = o.depth;
+    if (o.csg) scene::UseCsgPath(*o.csg);
 }
 
 }  // namespace
@@ -131,32 +195,43 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string out = fs::absolute(o.out, ec).string();
-    if (!o.assets.empty() && chdir(o.assets.c_str()) != 0) {
+    // Found before a big picture has been rendered for nothing.
+    if (const auto why = CannotWrite(out)) {
+        std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why->c_str());
+        return 1;
+    }
+    orvane::scene::SceneParse parse;
+    if (!o.scene.empty()) {
+        parse = orvane::scene::ReadSceneFile(o.scene);
+        if (!parse.ok()) {
+            for (const std::string& e : parse.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, "csgsnap: nothing drawn from %s\n", o.scene.c_str());
+            return 1;
+        }
+    } else if (!o.assets.empty() && chdir(o.assets.c_str()) != 0) {
         std::fprintf(stderr, "csgsnap: cannot enter the assets folder %s\n", o.assets.c_str());
         return 1;
     }
-    // The demo does not complain about missing textures; a picture tool should.
-    for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
-        if (!fs::is_regular_file(f, ec))
-            std::fprintf(stderr, "csgsnap: warning: %s not found in %s; drawn without it\n", f,
-                         fs::current_path(ec).c_str());
 
-    using namespace orvane;
-    platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
-    csgdemo::DEMOSTARTUP(o.width, o.height);
-
-    XROT = o.xrot;
-    YROT = o.yrot;
-    DEPTH = o.depth;
-    csgdemo::ABILITATEXTURE = o.texture;
-    csgdemo::ABILITACOLORE = o.color;
-    csgdemo::ABILITADEBUG = o.debug;
+    const bool castle = o.scene.empty();
+    orvane::scene::SceneView view;
+    if (castle) {
+        SnapCastle(o);
+    } else {
+        SnapScene(o, parse.scene);
+        view = orvane::scene::ViewOfScene(parse.scene, static_cast<double>(o.width) / o.height);
+    }
 
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(o.frames));
     for (int i = 0; i < o.frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        csgdemo::DEMOITERATION();
+        if (castle) {
+            csgdemo::DEMOITERATION();
+        } else {
+            orvane::scene::DrawSceneFrame(view, o.debug);
+            orvane::platform::SwapBuffers(orvane::DCWINDOW);
+        }
         glFinish();  // the headless swap presents nothing; wait for the drawing itself
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -165,7 +240,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    csgdemo::DEMOSHUTDOWN();
+    if (castle) csgdemo::DEMOSHUTDOWN();
+    else orvane::DELETEOGLWINDOW();
 
     if (!WritePng(out, o.width, o.height, rgb)) return 1;
     if (o.timed) {

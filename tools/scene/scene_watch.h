@@ -1,0 +1,40 @@
+// The scene a viewer shows, kept in step with its file: a changed file is read
+// again, and one that fails to parse leaves the last good scene in place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+namespace orvane::scene {
+
+// What the file looked like when it was last read.
+struct FileStamp {
+    bool present = false;
+    int64_t seconds = 0, nanoseconds = 0, size = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct WatchedScene {
+    std::string path;
+    Scene scene;          // the last good scene
+    bool loaded = false;  // whether there has been a good one
+    bool stamped = false;
+    FileStamp stamp;
+};
+
+enum class Reload { Unchanged, Replaced, Refused };
+
+// Reads the file when it has changed since the last call (always on the first).
+// Replaced: `w.scene` holds the new scene. Refused: the file is unreadable or
+// has errors, `errors` says why, and `w.scene` is as it was.
+Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors);
+
+// The viewer's step: ReloadIfChanged, and a replaced scene is handed to the
+// drawing procedures (ShowScene); a refused one changes nothing on screen.
+Reload RefreshShownScene(WatchedScene& w, std::vector<std::string>& errors);
+
+}  // namespace orvane::scene
