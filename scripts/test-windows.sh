@@ -39,7 +39,7 @@ timeout 120 wine wineboot -i >"$tmp/wineboot.log" 2>&1 || { tail "$tmp/wineboot.
 # The zip's library, used by a client built out of tree with the cross tool chain.
 unzip -q dist/orvane-windows-x86_64.zip -d "$tmp/zip"
 cmake -S tests/package/client -B "$tmp/client" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_PREFIX_PATH="$tmp/zip/orvane-windows-x86_64/orvane" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DOrvane_DIR="$tmp/zip/orvane-windows-x86_64/orvane/lib/cmake/Orvane" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$tmp/client" >/dev/null
 timeout 120 wine "$tmp/client/client.exe"
 echo "Windows stage passed in $(( $(date +%s) - start )) s."

@@ -42,6 +42,7 @@
 #undef RemoveProp
 #undef SendMessage
 #undef SetProp
+#undef SetWindowText
 #undef UnregisterClass
 #undef WNDCLASS
 

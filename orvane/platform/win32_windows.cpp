@@ -160,6 +160,10 @@ std::string GetWindowText(HWND hwnd) {
     return text;
 }
 
+bool SetWindowText(HWND hwnd, const char* title) {
+    return ::SetWindowTextA(Wnd(hwnd), title ? title : "") != FALSE;
+}
+
 namespace {
 RECT FromNative(const ::RECT& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 }  // namespace
