@@ -2,17 +2,12 @@
 # The Windows build of the image-button example under Wine: a click inside the
 # round button's shape and inside the star reaches the client ("click <id>"),
 # clicks in the round button's transparent corner and between the star's
-# points do not, the transparent parts show the scene rather than magenta,
-# and Escape ends it with exit code 0.
+# points do not, and Escape ends it with exit code 0. (The buttons' colours
+# are not checked: Wine shows GDI-painted child windows of a GL window black.)
 # Argument: imagebuttons.exe.
 TOOL="$(realpath "$1")"
 source "$(dirname "$0")/lib.sh"
 TITLE="Orvane image buttons"
-MAGENTA="#FF00FF"
-
-pixel() {
-  { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null || true; } | awk 'NR == 2 { print $3 }'
-}
 # What the example printed, without the carriage returns of Windows text output.
 out() { tr -d '\r' <"$E2E_TMP/out"; }
 clicks() { out | grep -c '^click ' || true; }
@@ -43,11 +38,6 @@ cornerx=$((wx + rx + 1)); cornery=$((wy + ry + 1))
 scx=$((wx + sx + sw / 2)); scy=$((wy + sy + sh / 2))
 gapx=$scx; gapy=$((wy + sy + sh - 4))
 
-xdotool mousemove 1000 740
-sleep 1
-[ "$(pixel "$cornerx" "$cornery")" != "$MAGENTA" ] || fail "the round button's corner is drawn magenta"
-[ "$(pixel "$gapx" "$gapy")" != "$MAGENTA" ] || fail "the star's background is drawn magenta"
-echo "ok: the transparent parts are cut away"
 
 xdotool mousemove "$rcx" "$rcy"
 sleep 0.3
