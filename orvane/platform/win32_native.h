@@ -62,8 +62,6 @@ inline ::HDC Dc(HDC h) { return Native<::HDC>(h); }
 ::HINSTANCE Instance();
 // The window procedure the library gave a class, by the class atom.
 WNDPROC ClassProc(::ATOM atom);
-// Whether windows created now are to stay hidden (the headless kind).
-bool HiddenWindows();
 void SetLastFailure(const char* what);
 // The innermost visible child under a client point of `parent`, its shape
 // (window region) considered; null when there is none.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <mutex>
 #include <string>
 
 #include "orvane/platform/win32_native.h"
@@ -35,8 +34,6 @@ WNDPROC ClassProc(::ATOM atom) {
     auto it = state.procs.find(atom);
     return it == state.procs.end() ? nullptr : it->second;
 }
-
-bool HiddenWindows() { return state.hidden; }
 
 void SetLastFailure(const char* what) {
     const DWORD code = ::GetLastError();
