@@ -1,6 +1,7 @@
 // csg_bench: times the demo's castle frame headless through the stencil CSG
-// renderer's exact and fast paths against a plain depth-tested frame of the
-// same solids, and the growth of the cost with the number of cut-away solids.
+// renderer's exact and fast paths, and the fast path with the castle's boxes,
+// against a plain depth-tested frame of the same solids, and the growth of
+// the cost with the number of cut-away solids.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "demo/castle.h"
 #include "demo/frame.h"
 #include "orvane/Orvane.h"
+#include "orvane/csg/csg_bounds.h"
 
 using namespace orvane;
 
@@ -112,6 +114,7 @@ void PlainCastleFrame() {
 
 void CsgCastleFrame(bool fast) {
     ENABLEFASTCSG = fast;
+    csgdemo::ABILITACONFINI = false;
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();
 }
@@ -141,12 +144,17 @@ void Wall() { SolidBox(-10, -7.5f, -1, 10, 7.5f, 1); }
 void Ground() { SolidBox(-30, -9, -30, 30, -8, 30); }
 
 // Cut k of N: a small box on an even grid over the wall's face.
-template <int K>
-void Cut() {
+CSGBOX CutBox(int k) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(g_cuts))));
     const float cell = 18.0f / side;
-    const float x = -9 + cell * (K % side), y = -7 + cell * 0.75f * (K / side);
-    SolidBox(x + cell * 0.2f, y + cell * 0.15f, 0.2f, x + cell * 0.8f, y + cell * 0.6f, 1.5f);
+    const float x = -9 + cell * (k % side), y = -7 + cell * 0.75f * (k / side);
+    return {x + cell * 0.2f, y + cell * 0.15f, 0.2f, x + cell * 0.8f, y + cell * 0.6f, 1.5f};
+}
+
+template <int K>
+void Cut() {
+    const CSGBOX b = CutBox(K);
+    SolidBox(b.X0, b.Y0, b.Z0, b.X1, b.Y1, b.Z1);
 }
 
 template <int... K>
@@ -154,7 +162,7 @@ std::vector<ORVANEPROCEDURE> CutProcs(std::integer_sequence<int, K...>) {
     return {&Cut<K>...};
 }
 
-void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
+void GrowthView() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
@@ -162,6 +170,10 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
     glTranslatef(0, 0, -28);
     glRotatef(15, 1, 0, 0);
     glRotatef(20, 0, 1, 0);
+}
+
+void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
+    GrowthView();
     const ORVANEPROCEDURE A[] = {Wall};
     const ORVANEPROCEDURE C[] = {Ground};
     if (mode == 0) {
@@ -175,6 +187,49 @@ void GrowthFrame(int mode, const std::vector<ORVANEPROCEDURE>& cuts) {
     }
     ENABLEFASTCSG = mode == 2;
     COMPILECSG(A, cuts, C);
+}
+
+// ---- the bounds-aware path ----------------------------------------------
+
+void BoundedCastleFrame() {
+    ENABLEFASTCSG = true;
+    csgdemo::ABILITACONFINI = true;
+    glClear(GL_COLOR_BUFFER_BIT);
+    csgdemo::OPENGL_DRAW();
+}
+
+std::vector<CSGSOLID> BoundedCuts(const std::vector<ORVANEPROCEDURE>& cuts) {
+    std::vector<CSGSOLID> out;
+    for (size_t k = 0; k < cuts.size(); ++k) out.push_back({cuts[k], CutBox(static_cast<int>(k))});
+    return out;
+}
+
+void BoundedGrowthFrame(const std::vector<CSGSOLID>& cuts) {
+    GrowthView();
+    ENABLEFASTCSG = true;
+    const CSGSOLID A[] = {{Wall, {-10, -7.5f, -1, 10, 7.5f, 1}}};
+    const CSGSOLID C[] = {{Ground, {-30, -9, -30, 30, -8, 30}}};
+    COMPILECSG(std::span<const CSGSOLID>(A), std::span<const CSGSOLID>(cuts), std::span<const CSGSOLID>(C));
+}
+
+// Mean pixels of the cuts' screen rectangles in the growth view.
+double MeanCutArea(const std::vector<CSGSOLID>& cuts) {
+    GrowthView();
+    const csgbounds::Camera cam = csgbounds::CurrentCamera();
+    double sum = 0;
+    for (const CSGSOLID& c : cuts) {
+        const csgbounds::PixelRect r = csgbounds::ScreenRect(cam, c.BOX);
+        if (!r.Empty()) sum += double(r.x1 - r.x0) * (r.y1 - r.y0);
+    }
+    return sum / cuts.size();
+}
+
+void PrintBoundedCastle(const Timing& bounded, const Timing& plain, const Timing& fast) {
+    std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain"
+                "   %4.2f x fast\n",
+                "CSG fast+bounds", bounded.wall.median, bounded.wall.q1, bounded.wall.q3,
+                bounded.wall.median / plain.wall.median, bounded.cpu.median, bounded.cpu.median / plain.cpu.median,
+                bounded.wall.median / fast.wall.median);
 }
 
 void Print(const char* name, const Timing& t, const Timing& plain) {
@@ -213,27 +268,33 @@ int main(int argc, char** argv) {
         XROT = 0;
         YROT = yrot;
         DEPTH = 0;
-        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(false); }, [] { CsgCastleFrame(true); }},
+        const auto s = TimeInterleaved({PlainCastleFrame, [] { CsgCastleFrame(false); }, [] { CsgCastleFrame(true); },
+                                        BoundedCastleFrame},
                                        rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
         Print("CSG exact path", s[1], s[0]);
         Print("CSG fast path", s[2], s[0]);
+        PrintBoundedCastle(s[3], s[0], s[2]);
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
     const auto all = CutProcs(std::make_integer_sequence<int, 400>{});
-    std::printf("  %5s %10s %10s %10s %12s %12s   (median wall ms; per cut)\n", "N", "plain", "exact", "fast",
-                "exact/N", "fast/N");
+    std::printf("  %5s %10s %10s %10s %10s %12s %12s %12s %10s\n", "N", "plain", "exact", "fast", "bounds",
+                "exact/N", "fast/N", "bounds/N", "cut px");
     for (int n : {25, 100, 400}) {
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
+        const std::vector<CSGSOLID> bounded = BoundedCuts(cuts);
         const auto s = TimeInterleaved({[&] { GrowthFrame(0, cuts); }, [&] { GrowthFrame(1, cuts); },
-                                        [&] { GrowthFrame(2, cuts); }},
+                                        [&] { GrowthFrame(2, cuts); }, [&] { BoundedGrowthFrame(bounded); }},
                                        growthRounds);
-        std::printf("  %5d %10.2f %10.2f %10.2f %12.3f %12.3f\n", n, s[0].wall.median, s[1].wall.median,
-                    s[2].wall.median, s[1].wall.median / n, s[2].wall.median / n);
+        std::printf("  %5d %10.2f %10.2f %10.2f %10.2f %12.3f %12.3f %12.3f %10.0f\n", n, s[0].wall.median,
+                    s[1].wall.median, s[2].wall.median, s[3].wall.median, s[1].wall.median / n,
+                    s[2].wall.median / n, s[3].wall.median / n, MeanCutArea(bounded));
     }
+    std::printf("  (median wall ms; per cut; cut px: mean pixels of a cut's screen rectangle, window %d)\n",
+                width * height);
     ENABLEFASTCSG = true;
     csgdemo::DEMOSHUTDOWN();
     return 0;

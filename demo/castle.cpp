@@ -176,6 +176,46 @@ void TERRENO() {
     TEXTURESELECTID(0);
 }
 
+// The boxes follow the placements above: a box solid's corners are its
+// origin plus its two corner offsets; the round ones stand upright on their
+// axis, their boxes a hundredth wider than the radius for the rounding of
+// the rim points.
+const CSGSOLID CASTLE_A[3] = {
+    {MUROENST, {-7.5f, 0, -7.5f, 7.5f, 8.25f, 7.5f}},
+    {TORREEST, {9.51f - 2.51f, 0, -2.51f, 9.51f + 2.51f, 13, 2.51f}},
+    {TORRETETTO, {9.51f - 3.01f, 12.9f, -3.01f, 9.51f + 3.01f, 16.9f, 3.01f}},
+};
+
+const CSGSOLID CASTLE_B[25] = {
+    {MUROINT1, {-7, -1, -7, 7, 6.25f, 7}},
+    {MUROINT2, {-7, 6.75f, -7, 7, 10.75f, 7}},
+    {TORREINT, {9.51f - 2.26f, -0.1f, -2.26f, 9.51f + 2.26f, 13.1f, 2.26f}},
+    {MERLI1, {-8, 7.5f, -6.4f, 8, 10.5f, -5.6f}},
+    {MERLI2, {-8, 7.5f, -4.4f, 8, 10.5f, -3.6f}},
+    {MERLI3, {-8, 7.5f, -2.4f, 7.5625f, 10.5f, -1.6f}},
+    {MERLI4, {-8, 7.5f, -0.4f, -5, 10.5f, 0.4f}},
+    {MERLI5, {-8, 7.5f, 1.6f, 7.5625f, 10.5f, 2.4f}},
+    {MERLI6, {-8, 7.5f, 3.6f, 8, 10.5f, 4.4f}},
+    {MERLI7, {-8, 7.5f, 5.6f, 8, 10.5f, 6.4f}},
+    {MERLI1_, {-6.3f, 7.5f, -8, -5.7f, 10.5f, 8}},
+    {MERLI2_, {-4.3f, 7.5f, -8, -3.7f, 10.5f, 8}},
+    {MERLI3_, {-2.3f, 7.5f, -8, -1.7f, 10.5f, 8}},
+    {MERLI4_, {-0.3f, 7.5f, -8, 0.3f, 10.5f, 8}},
+    {MERLI5_, {1.7f, 7.5f, -8, 2.3f, 10.5f, 8}},
+    {MERLI6_, {3.7f, 7.5f, -8, 4.3f, 10.5f, 8}},
+    {MERLI7_, {5.6f, 7.5f, -8, 6.4f, 10.5f, 8}},
+    {FINESTRE1, {-8, 3.75f, -4.6f, 8, 5.75f, -3.4f}},
+    {FINESTRE2, {-8, 3.75f, -0.6f, -5, 5.75f, 0.6f}},
+    {FINESTRE3, {-8, 3.75f, 3.4f, 8, 5.75f, 4.6f}},
+    {FINESTRE1_, {-3.6f, 3.75f, -8, -2.4f, 5.75f, 8}},
+    {FINESTRE3_, {2.4f, 3.75f, -8, 3.6f, 5.75f, 8}},
+    {TORREFINESTRE1, {8.91f, 3.75f, -2.6f, 10.11f, 5.75f, 2.6f}},
+    {TORREFINESTRE2, {8.91f, 9.375f, -2.6f, 10.11f, 11.375f, 2.6f}},
+    {INGRESSO, {-1, -1, 6.75f, 1, 2.5f, 7.75f}},
+};
+
+const CSGSOLID CASTLE_C[1] = {{TERRENO, {-15, 0, -15, 15, 0, 15}}};
+
 void OPENGL_CREATELIST() {
     // Only the texture loads; nothing is compiled into a display list.
     auto OPENGL_TEXTURE = [] {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "orvane/csg/csg_stencil.h"
+
 namespace csgdemo {
 
 // A textured quadrilateral; P2, P1, P3, P4 in this order go once around it.
@@ -45,6 +47,12 @@ void TORREFINESTRE2();
 void INGRESSO();
 // Ground.
 void TERRENO();
+
+// The castle's three lists for the renderer, each solid with a box (scene
+// coordinates, as the frame calls the renderer) holding all it draws.
+extern const orvane::CSGSOLID CASTLE_A[3];
+extern const orvane::CSGSOLID CASTLE_B[25];
+extern const orvane::CSGSOLID CASTLE_C[1];
 
 // Loads the five texture files from the working directory into their slots.
 void OPENGL_CREATELIST();

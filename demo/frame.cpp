@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <iterator>
+#include <span>
 
 #include "demo/castle.h"
 #include "orvane/Orvane.h"
@@ -14,6 +15,7 @@ using namespace orvane;
 bool ABILITATEXTURE = true;
 bool ABILITACOLORE = false;
 bool ABILITADEBUG = false;
+bool ABILITACONFINI = true;
 int32_t TIMER[11] = {};
 
 namespace {
@@ -68,13 +70,14 @@ void OPENGL_DRAW() {
     if (ABILITADEBUG) DEBUGCSGON();
     else DEBUGCSGOFF();
 
-    const ORVANEPROCEDURE A[] = {MUROENST, TORREEST, TORRETETTO};
-    const ORVANEPROCEDURE B[] = {MUROINT1, MUROINT2, TORREINT, MERLI1,     MERLI2,     MERLI3,         MERLI4,
-                                 MERLI5,   MERLI6,   MERLI7,   MERLI1_,    MERLI2_,    MERLI3_,        MERLI4_,
-                                 MERLI5_,  MERLI6_,  MERLI7_,  FINESTRE1,  FINESTRE2,  FINESTRE3,      FINESTRE1_,
-                                 FINESTRE3_, TORREFINESTRE1, TORREFINESTRE2, INGRESSO};
-    const ORVANEPROCEDURE C[] = {TERRENO};
-    static_assert(std::size(A) == 3 && std::size(B) == 25 && std::size(C) == 1);
+    if (ABILITACONFINI) {
+        COMPILECSG(std::span(CASTLE_A), std::span(CASTLE_B), std::span(CASTLE_C));
+        return;
+    }
+    ORVANEPROCEDURE A[std::size(CASTLE_A)], B[std::size(CASTLE_B)], C[std::size(CASTLE_C)];
+    for (size_t i = 0; i < std::size(A); ++i) A[i] = CASTLE_A[i].PROC;
+    for (size_t i = 0; i < std::size(B); ++i) B[i] = CASTLE_B[i].PROC;
+    for (size_t i = 0; i < std::size(C); ++i) C[i] = CASTLE_C[i].PROC;
     COMPILECSG(A, std::ssize(A) - 1, B, std::ssize(B) - 1, C, std::ssize(C) - 1);
 }
 
@@ -82,6 +85,7 @@ void RESETDEMOSTATE() {
     ABILITATEXTURE = true;
     ABILITACOLORE = false;
     ABILITADEBUG = false;
+    ABILITACONFINI = true;
     for (int32_t& t : TIMER) t = 0;
 }
 

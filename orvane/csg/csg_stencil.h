@@ -30,6 +30,32 @@ void COMPILECSG(const ORVANEPROCEDURE* A, int32_t lastA, const ORVANEPROCEDURE* 
                 const ORVANEPROCEDURE* C, int32_t lastC);
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C);
+
+// A procedure with a box, axis-aligned in the coordinates in force when
+// COMPILECSG is called (any transform the procedure makes itself included),
+// that holds everything the procedure draws. A box smaller than its solid is
+// the caller's error: the picture may then be wrong. The procedure of a solid
+// whose box is out of view may not be called at all, so every procedure sets
+// the colour and texture it draws with.
+struct CSGBOX {
+    float X0, Y0, Z0, X1, Y1, Z1;
+};
+struct CSGSOLID {
+    ORVANEPROCEDURE PROC;
+    CSGBOX BOX;
+};
+
+// The bounds-aware form: on the fast path it projects every box with the
+// current matrices and viewport, leaves out the calls of solids out of view,
+// cuts each subtraction step's draws and stencil clears to where its box
+// meets a kept solid's box on screen (with a pixel of margin), skips steps
+// with nothing there, does a step again in a later pass only where another
+// has since moved the depth (occlusion queries), and ends the passes over B
+// once one moves nothing. Colour and depth are those of the exact path bit
+// for bit. With ENABLEFASTCSG off, or on the robust path, the boxes are
+// ignored and every call is made.
+void COMPILECSG(std::span<const CSGSOLID> A, std::span<const CSGSOLID> B, std::span<const CSGSOLID> C);
+
 void COMPILESCS(ORVANEPROCEDURE OBJECTS, uint32_t FACE, uint32_t TEST);
 void CLIP(ORVANEPROCEDURE OBJECTS);
 void UNCLIP(ORVANEPROCEDURE OBJECTS);

@@ -36,6 +36,7 @@ Frame DrawCastle(const test::HeadlessGL& gl, const CastleView& v, bool fast) {
     csgdemo::RESETDEMOSTATE();
     csgdemo::ABILITATEXTURE = v.texture;
     csgdemo::ABILITADEBUG = v.debug;
+    csgdemo::ABILITACONFINI = false;  // the procedures alone
     ENABLEFASTCSG = fast;
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();

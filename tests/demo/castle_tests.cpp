@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,34 @@ TEST_F(CastleSolid, EverySolidLiesWhereTheCastleTablePutsIt) {
             }
         }
     }
+}
+
+// The boxes the frame gives the renderer hold every vertex of their solid
+// (scene coordinates are those of the frame's call), and list the solids in
+// the frame's order.
+TEST_F(CastleSolid, EveryBoxHoldsItsSolid) {
+    constexpr float kTol = 1e-4f;
+    const std::span<const CSGSOLID> lists[] = {CASTLE_A, CASTLE_B, CASTLE_C};
+    std::vector<void (*)()> order;
+    for (const auto& list : lists)
+        for (const CSGSOLID& s : list) {
+            order.push_back(s.PROC);
+            const CSGBOX& b = s.BOX;
+            int outside = 0;
+            for (const auto& v : Vertices(s.PROC))
+                if (v[0] < b.X0 - kTol || v[0] > b.X1 + kTol || v[1] < b.Y0 - kTol || v[1] > b.Y1 + kTol ||
+                    v[2] < b.Z0 - kTol || v[2] > b.Z1 + kTol)
+                    ++outside;
+            const auto named = std::find_if(std::begin(kSolids), std::end(kSolids),
+                                            [&](const Solid& k) { return k.draw == s.PROC; });
+            EXPECT_EQ(outside, 0) << (named != std::end(kSolids) ? named->name : "?");
+        }
+    const std::vector<void (*)()> want = {MUROENST, TORREEST,  TORRETETTO, MUROINT1,  MUROINT2,   TORREINT,
+                                          MERLI1,   MERLI2,    MERLI3,     MERLI4,    MERLI5,     MERLI6,
+                                          MERLI7,   MERLI1_,   MERLI2_,    MERLI3_,   MERLI4_,    MERLI5_,
+                                          MERLI6_,  MERLI7_,   FINESTRE1,  FINESTRE2, FINESTRE3,  FINESTRE1_,
+                                          FINESTRE3_, TORREFINESTRE1, TORREFINESTRE2, INGRESSO, TERRENO};
+    EXPECT_TRUE(order == want);
 }
 
 // Draws with an orthographic camera looking along `dir` (from outside) and

@@ -66,6 +66,7 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
                {"-o", "unknown option -o"},
                {"castle.png", "unknown option castle.png"},
                {"--csg slow", "--csg takes exact, fast or robust, not slow"},
+               {"--bounds maybe", "--bounds takes on or off, not maybe"},
                {"--scene", "missing value after --scene"},
                {"--scene a.scene --texture off", "--texture is for the castle, not with --scene"},
                {"--color on --scene a.scene", "--color is for the castle, not with --scene"},
@@ -311,6 +312,35 @@ TEST(CsgsnapScene, SameStateSamePicture) {
     EXPECT_NE(ReadPng(plain, &w, &h), snap);
     std::remove(png.c_str());
     std::remove(plain.c_str());
+}
+
+// Without the solids' boxes the renderer draws the same picture, of the
+// castle and of a scene, on the fast path and with the debug outlines.
+TEST(CsgsnapBounds, OffDrawsTheSamePicture) {
+    const std::string file = WriteScene("bounds.scene",
+                                        "A box -3 -2 0 3 2 1\n"
+                                        "A cylinder 4 0 0 2 1 20\n"
+                                        "B box -1 -1 0.5 1 1 3\n"
+                                        "B cylinder 4 0 1 3 0.5 16\n"
+                                        "B box 30 30 0 31 31 1\n"
+                                        "C box -6 -6 -0.5 8 6 0\n");
+    const std::string castle = std::string(" --size 200x150 --xrot 10 --yrot 30 --assets ") + CSGDEMO_ASSET_DIR;
+    const std::string scene = " --scene " + file + " --size 200x150 --yrot 25 --debug on";
+    for (const std::string& args : {castle, scene}) {
+        SCOPED_TRACE(args);
+        std::vector<uint8_t> pictures[2];
+        for (int off = 0; off < 2; ++off) {
+            const std::string png = ::testing::TempDir() + "bounds_" + std::to_string(off) + ".png";
+            const SnapResult r = Snap("--out " + png + args + (off ? " --bounds off" : ""));
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            int w = 0, h = 0;
+            pictures[off] = ReadPng(png, &w, &h);
+            EXPECT_EQ(w, 200);
+            std::remove(png.c_str());
+        }
+        EXPECT_FALSE(pictures[0].empty());
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST_F(DemoFrame, StartsWithTexturingOnColourMaterialOffDebugOff) {
     EXPECT_TRUE(ABILITATEXTURE);
     EXPECT_FALSE(ABILITACOLORE);
     EXPECT_FALSE(ABILITADEBUG);
+    EXPECT_TRUE(ABILITACONFINI);  // the castle's boxes go to the renderer
     Frames(1);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));

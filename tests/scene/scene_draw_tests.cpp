@@ -239,6 +239,59 @@ TEST_F(SceneGL, EverySolidIsDrawnByItsOwnProcedureInItsOwnList) {
     }
 }
 
+// The box each solid hands the renderer holds everything its procedure
+// draws, and with the boxes the frame is the one drawn without them, colour
+// and depth, from views where solids lie off screen and across the near plane.
+TEST_F(SceneGL, BoundsHoldTheSolidsAndChangeNothingDrawn) {
+    const char* text =
+        "A box -3 -2 0 3 2 1\n"
+        "A cylinder 5 0 0 3 1.5 7\n"
+        "B cylinder -1 0 -1 2 0.8 5\n"
+        "B cone 5 0 1 4 0.5 1.2 9\n"
+        "B box 1 -1 0.5 2.5 3 2\n"
+        "B box 40 0 0 41 1 1\n"
+        "C cone 0 5 -1 2 2 0 11\n"
+        "C box -8 -8 -1 9 8 -0.5\n";
+    const Scene s = Parse(text);
+    for (const Solid& solid : s.solids) {
+        if (solid.shape == Shape::Box) continue;
+        SCOPED_TRACE(testing::Message() << "line " << solid.line);
+        float lo[3], hi[3];
+        SolidBounds(solid, lo, hi);
+        const test::FbCapture cap = test::CaptureFeedback(
+            [&] { SolidCone(solid.x, solid.y, solid.z0, solid.z1, solid.r0, solid.r1, solid.segments); });
+        ASSERT_FALSE(cap.triangles.empty());
+        int outside = 0;
+        for (const auto& t : cap.triangles)
+            for (const auto& p : t)
+                for (int k = 0; k < 3; ++k) outside += p.pos[k] < lo[k] - 1e-5f || p.pos[k] > hi[k] + 1e-5f;
+        EXPECT_EQ(outside, 0);
+    }
+    const SceneView v = ViewOfScene(s, 160.0 / 120);
+    const float views[][3] = {{0, 0, 0}, {20, 70, 0}, {-30, 200, -9}, {40, 300, -11}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(testing::Message() << "xrot " << view[0] << " yrot " << view[1] << " depth " << view[2]);
+        XROT = view[0];
+        YROT = view[1];
+        DEPTH = view[2];
+        std::vector<uint8_t> rgba[2];
+        std::vector<float> depth[2];
+        for (int off = 0; off < 2; ++off) {
+            UseSceneBounds(off == 0);
+            ShowScene(s);
+            DrawSceneFrame(v, view[0] < 0);
+            rgba[off] = gl.ReadRGBA();
+            depth[off] = gl.ReadDepth();
+        }
+        UseSceneBounds(true);
+        EXPECT_TRUE(rgba[0] == rgba[1]);
+        EXPECT_TRUE(depth[0] == depth[1]);
+        int drawn = 0;
+        for (float d : depth[0]) drawn += d < 1;
+        EXPECT_GT(drawn, 1000);
+    }
+}
+
 TEST(CsgPathSwitches, EachPathSetsTheRenderersSwitches) {
     const struct {
         const char* name;

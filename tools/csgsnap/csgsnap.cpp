@@ -36,20 +36,22 @@ struct Options {
     std::string assets;
     std::string scene;
     std::optional<orvane::scene::CsgPath> csg;
+    bool bounds = true;
     std::string castleOnly;  // the first castle-only option given, if any
 };
 
 constexpr const char* kUsage =
     "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
-    "               [--csg exact|fast|robust]\n"
+    "               [--csg exact|fast|robust] [--bounds on|off]\n"
     "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
-    "               [--debug on|off] [--frames N] [--csg exact|fast|robust]\n"
+    "               [--debug on|off] [--frames N] [--csg exact|fast|robust] [--bounds on|off]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
     "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
     "the scene file are drawn instead (colour material on, texturing off); the angles and depth\n"
-    "turn them as the mouse camera does. --csg chooses the CSG renderer's path (default fast).\n"
+    "turn them as the mouse camera does. --csg chooses the CSG renderer's path (default fast);\n"
+    "--bounds off gives it the solids without their boxes (the same picture, drawn slower).\n"
     "With --frames N the median frame time in milliseconds is printed on the last line.\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
@@ -79,7 +81,8 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 // Fills `o`; on a bad argument returns the reason.
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
     static const std::string_view kOptions[] = {"--out",    "--size",   "--xrot",  "--yrot",  "--depth", "--texture",
-                                                "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg"};
+                                                "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg",
+                                                "--bounds"};
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::string();
@@ -107,6 +110,10 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
         } else if (name == "--csg") {
             o.csg = orvane::scene::CsgPathFromName(value);
             if (!o.csg) return "--csg takes exact, fast or robust, not " + value;
+        } else if (name == "--bounds") {
+            const auto v = ParseSwitch(value);
+            if (!v) return "--bounds takes on or off, not " + value;
+            o.bounds = *v;
         } else if (name == "--texture" || name == "--color" || name == "--debug") {
             const auto v = ParseSwitch(value);
             if (!v) return name + " takes on or off, not " + value;
@@ -163,6 +170,7 @@ void SnapCastle(const Options& o) {
     csgdemo::ABILITATEXTURE = o.texture;
     csgdemo::ABILITACOLORE = o.color;
     csgdemo::ABILITADEBUG = o.debug;
+    csgdemo::ABILITACONFINI = o.bounds;
     if (o.csg) scene::UseCsgPath(*o.csg);
 }
 
@@ -177,6 +185,7 @@ void SnapScene(const Options& o, const orvane::scene::Scene& s) {
     XROT = o.xrot;
     YROT = o.yrot;
     DEPTH = o.depth;
+    scene::UseSceneBounds(o.bounds);
     if (o.csg) scene::UseCsgPath(*o.csg);
 }
 

@@ -20,6 +20,8 @@ namespace {
 struct SceneDrawState {
     std::vector<Solid> solids;
     std::vector<ORVANEPROCEDURE> kept, cutAway, added;
+    std::vector<CSGSOLID> keptBoxed, cutAwayBoxed, addedBoxed;  // the same, each with its solid's box
+    bool bounds = true;
 };
 SceneDrawState sceneDraw;
 
@@ -165,11 +167,20 @@ void ShowScene(const Scene& scene) {
     sceneDraw.kept.clear();
     sceneDraw.cutAway.clear();
     sceneDraw.added.clear();
+    sceneDraw.keptBoxed.clear();
+    sceneDraw.cutAwayBoxed.clear();
+    sceneDraw.addedBoxed.clear();
     const size_t n = std::min(scene.solids.size(), kProcedures.size());
     for (size_t i = 0; i < n; ++i) {
         const Role role = scene.solids[i].role;
         auto& list = role == Role::Kept ? sceneDraw.kept : role == Role::CutAway ? sceneDraw.cutAway : sceneDraw.added;
         list.push_back(kProcedures[i]);
+        auto& boxed = role == Role::Kept      ? sceneDraw.keptBoxed
+                      : role == Role::CutAway ? sceneDraw.cutAwayBoxed
+                                              : sceneDraw.addedBoxed;
+        float lo[3], hi[3];
+        SolidBounds(scene.solids[i], lo, hi);
+        boxed.push_back({kProcedures[i], {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}});
     }
 }
 
@@ -195,8 +206,15 @@ void DrawSceneFrame(const SceneView& view, bool debug) {
     glEnable(GL_COLOR_MATERIAL);
     if (debug) DEBUGCSGON();
     else DEBUGCSGOFF();
-    COMPILECSG(sceneDraw.kept, sceneDraw.cutAway, sceneDraw.added);
+    if (sceneDraw.bounds)
+        COMPILECSG(std::span<const CSGSOLID>(sceneDraw.keptBoxed), std::span<const CSGSOLID>(sceneDraw.cutAwayBoxed),
+                   std::span<const CSGSOLID>(sceneDraw.addedBoxed));
+    else
+        COMPILECSG(sceneDraw.kept, sceneDraw.cutAway, sceneDraw.added);
 }
+
+void UseSceneBounds(bool on) { sceneDraw.bounds = on; }
+bool SceneBoundsOn() { return sceneDraw.bounds; }
 
 void SolidCone(float x, float y, float z0, float z1, float r0, float r1, int32_t n) {
     if (n < 3) return;

@@ -18,6 +18,11 @@ void UseCsgPath(CsgPath path);
 CsgPath CurrentCsgPath();
 CsgPath NextCsgPath(CsgPath path);  // exact, fast, robust, exact, ...
 
+// Whether the frame gives the renderer each solid's box (on by default): the
+// same picture, drawn faster on the fast path; off, the procedures alone.
+void UseSceneBounds(bool on);
+bool SceneBoundsOn();
+
 // Where the camera stands: the scene's own view, or one that frames it.
 struct SceneView {
     float centre[3] = {};  // the point looked at, and the mouse camera's pivot

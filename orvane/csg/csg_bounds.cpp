@@ -1,0 +1,474 @@
+// The bounds-aware fast path: the fast path's stages, with every draw that
+// can only touch pixels outside the view skipped, each subtraction step cut
+// to the rectangle where it can change the result, and the passes over B
+// stopped once one of them moves nothing.
+#include "orvane/csg/csg_bounds.h"
+
+#include <EGL/egl.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "orvane/geometry/view.h"
+
+namespace orvane {
+
+namespace csgbounds {
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PixelRect Hull(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Camera CurrentCamera() {
+    Camera cam;
+    double p[16], mv[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * mv[c * 4 + k];
+            cam.m[c * 4 + r] = s;
+        }
+    glGetIntegerv(GL_VIEWPORT, cam.viewport);
+    cam.depthClip = !glIsEnabled(GL_DEPTH_CLAMP);
+    return cam;
+}
+
+namespace {
+
+struct Clip4 {
+    double v[4];  // x, y, z, w
+};
+
+// The half-spaces that bound what GL rasterises, each a little loose (by
+// kGuard of w) so that rounding never trims a drawn pixel.
+constexpr double kGuard = 1e-3;
+constexpr double kMinW = 1e-7;
+
+// A plane a . (x, y, z, w) + b >= 0, as {a, b}.
+using Plane = double[5];
+
+double Side(const Plane& plane, const Clip4& p) {
+    return plane[0] * p.v[0] + plane[1] * p.v[1] + plane[2] * p.v[2] + plane[3] * p.v[3] + plane[4];
+}
+
+// Sutherland-Hodgman: the part of a convex polygon on the inside of a plane.
+void ClipPolygon(std::vector<Clip4>& poly, const Plane& plane, std::vector<Clip4>& scratch) {
+    scratch.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Clip4& a = poly[i];
+        const Clip4& b = poly[(i + 1) % poly.size()];
+        const double da = Side(plane, a), db = Side(plane, b);
+        if (da >= 0) scratch.push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            const double t = da / (da - db);
+            Clip4 m;
+            for (int k = 0; k < 4; ++k) m.v[k] = a.v[k] + t * (b.v[k] - a.v[k]);
+            scratch.push_back(m);
+        }
+    }
+    poly.swap(scratch);
+}
+
+}  // namespace
+
+PixelRect ScreenRect(const Camera& cam, const CSGBOX& box) {
+    Clip4 corner[8];
+    for (int i = 0; i < 8; ++i) {
+        const double p[3] = {i & 1 ? box.X1 : box.X0, i & 2 ? box.Y1 : box.Y0, i & 4 ? box.Z1 : box.Z0};
+        for (int r = 0; r < 4; ++r)
+            corner[i].v[r] = cam.m[r] * p[0] + cam.m[4 + r] * p[1] + cam.m[8 + r] * p[2] + cam.m[12 + r];
+    }
+    static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    const double g = 1 + kGuard;
+    const Plane planes[7] = {
+        {0, 0, 0, 1, -kMinW},  // in front of the eye
+        {-1, 0, 0, g, 0}, {1, 0, 0, g, 0}, {0, -1, 0, g, 0}, {0, 1, 0, g, 0},
+        {0, 0, 1, g, 0},   // near
+        {0, 0, -1, g, 0},  // far
+    };
+    const int planeCount = cam.depthClip ? 7 : 5;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<Clip4> poly, scratch;
+    for (const auto& f : kFaces) {
+        poly.assign({corner[f[0]], corner[f[1]], corner[f[2]], corner[f[3]]});
+        for (int k = 0; k < planeCount && !poly.empty(); ++k) ClipPolygon(poly, planes[k], scratch);
+        for (const Clip4& p : poly) {
+            for (int a = 0; a < 2; ++a) {
+                const double ndc = std::clamp(p.v[a] / p.v[3], -2.0, 2.0);
+                lo[a] = std::min(lo[a], ndc);
+                hi[a] = std::max(hi[a], ndc);
+            }
+        }
+    }
+    if (!(lo[0] <= hi[0])) return {};
+    const int* vp = cam.viewport;
+    auto toPixel = [&](double ndc, int a) { return vp[a] + (ndc + 1) * 0.5 * vp[a + 2]; };
+    // A pixel is drawn when its centre is covered, so one on each side is margin enough.
+    const PixelRect r{static_cast<int>(std::floor(toPixel(lo[0], 0))) - 1,
+                      static_cast<int>(std::floor(toPixel(lo[1], 1))) - 1,
+                      static_cast<int>(std::floor(toPixel(hi[0], 0))) + 2,
+                      static_cast<int>(std::floor(toPixel(hi[1], 1))) + 2};
+    return Intersect(r, {vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]});
+}
+
+}  // namespace csgbounds
+
+namespace {
+
+using csgbounds::PixelRect;
+using Solids = std::span<const CSGSOLID>;
+
+// One subtraction step done: which step, the rectangle it was cut to, its
+// query (-1 for none), and whether it moved the depth (-1 until asked).
+struct Run {
+    size_t step;
+    PixelRect rect;
+    int query;
+    int moved;
+};
+
+// Occlusion queries are newer than what the system's GL library is bound to
+// export, so they are looked up (once) like any extension. Without them
+// every step counts as having moved the depth: slower, the same picture.
+struct QueryCalls {
+    bool looked = false;
+    PFNGLGENQUERIESPROC gen = nullptr;
+    PFNGLDELETEQUERIESPROC del = nullptr;
+    PFNGLBEGINQUERYPROC begin = nullptr;
+    PFNGLENDQUERYPROC end = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC result = nullptr;
+    bool Usable() const { return gen && del && begin && end && result; }
+};
+
+const QueryCalls& Queries() {
+    static QueryCalls q;
+    if (!q.looked) {
+        q.looked = true;
+        auto get = [](const char* name) { return eglGetProcAddress(name); };
+        q.gen = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
+        q.del = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
+        q.begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
+        q.end = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
+        q.result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
+    }
+    return q;
+}
+
+// Per-call scratch, kept to spare the allocations every frame.
+struct BoundsState {
+    std::vector<PixelRect> a, b, c, step, tagArea;
+    std::vector<Run> runs;
+    std::vector<size_t> lastRun;
+    std::vector<char> partnered;
+    std::vector<ORVANEPROCEDURE> procs[3];
+    std::vector<GLuint> queries;
+};
+BoundsState g_bounds;
+
+void Draw(ORVANEPROCEDURE p) {
+    if (p) p();
+}
+
+void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+// Draws each solid whose box is in view.
+void DrawVisible(Solids list, const std::vector<PixelRect>& rects) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!rects[i].Empty()) Draw(list[i].PROC);
+}
+
+// Boxes that only touch still count as meeting (coplanar faces tie), so one
+// of the two is grown a little first.
+CSGBOX Grown(const CSGBOX& b) {
+    const float gx = 1e-4f * (b.X1 - b.X0) + 1e-6f, gy = 1e-4f * (b.Y1 - b.Y0) + 1e-6f,
+                gz = 1e-4f * (b.Z1 - b.Z0) + 1e-6f;
+    return {b.X0 - gx, b.Y0 - gy, b.Z0 - gz, b.X1 + gx, b.Y1 + gy, b.Z1 + gz};
+}
+
+bool Meet(const CSGBOX& a, const CSGBOX& b, CSGBOX& both) {
+    both = {std::max(a.X0, b.X0), std::max(a.Y0, b.Y0), std::max(a.Z0, b.Z0),
+            std::min(a.X1, b.X1), std::min(a.Y1, b.Y1), std::min(a.Z1, b.Z1)};
+    return both.X0 <= both.X1 && both.Y0 <= both.Y1 && both.Z0 <= both.Z1;
+}
+
+// Where a subtraction step can change the image. The surface a step pushes
+// starts on a front face of A or C. Where it is C's, stage 4 puts it back
+// whatever the steps did. Where it is A's, it only moves back along the ray,
+// and once it has left every A box it lies behind an A back face, which is
+// where stage 4's clipping brings it however much further it is pushed. So a
+// step matters only where its box meets an A box. The debug outlines of
+// stage 1 write depth too, so with them a step matters wherever its box is.
+//
+// In stage 5 a cut's inner wall shows where the resolved depth lies on it:
+// its wall where a push left the surface within an A solid (in front of that
+// solid's back face), or where it happens to tie with a face of A or C. So
+// it can show only where its box meets an A or a C box.
+struct Where {
+    const csgbounds::Camera& cam;
+    Solids A, C;
+    bool anywhere;  // the outlines are on
+
+    PixelRect Within(const CSGBOX& box, Solids list, PixelRect r) const {
+        const CSGBOX g = Grown(box);
+        CSGBOX both;
+        for (const CSGSOLID& o : list)
+            if (Meet(g, o.BOX, both)) r = csgbounds::Hull(r, csgbounds::ScreenRect(cam, both));
+        return r;
+    }
+    PixelRect Of(const CSGBOX& box) const {
+        return anywhere ? csgbounds::ScreenRect(cam, box) : Within(box, A, {});
+    }
+    PixelRect Shown(const CSGBOX& box) const {
+        return anywhere ? csgbounds::ScreenRect(cam, box) : Within(box, C, Within(box, A, {}));
+    }
+    // After a step with box `moved` moved the depth, where a step with box
+    // `box` may have to act again: the surface now lies on the mover's far wall.
+    bool Meets(const CSGBOX& moved, const CSGBOX& box, CSGBOX& both) const {
+        if (!Meet(Grown(moved), box, both)) return false;
+        if (anywhere) return true;
+        const CSGBOX g = Grown(both);
+        CSGBOX inA;
+        for (const CSGSOLID& a : A)
+            if (Meet(g, a.BOX, inA)) return true;
+        return false;
+    }
+    PixelRect Again(const CSGBOX& moved, const CSGBOX& box) const {
+        CSGBOX both;
+        return Meets(moved, box, both) ? Of(both) : PixelRect{};
+    }
+};
+
+// Stage 3 with rectangles. As on the fast path each step stamps the pixels
+// its solid's front faces pass with a tag of its own and pushes the surface
+// back where its back faces find that stamp; here both draws are cut to a
+// rectangle. Stale stamps matter only where a later step with the same tag
+// looks, so the stencil is cleared once over all the steps' rectangles and
+// after that only where a reused tag's earlier area meets its new rectangle.
+//
+// A step does at a pixel what the depth there tells it, and after it the
+// depth is one it would leave as it is. So past the first pass a step needs
+// doing again only where a later step has moved the depth since, and only
+// where that step's solid meets its own: an occlusion query on each push-back
+// draw says which steps moved any (asked only for steps whose boxes meet
+// another's). A pass in which nothing moved ends the passes.
+void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits, const Where& where) {
+    PixelRect all;
+    for (const PixelRect& r : step) all = csgbounds::Hull(all, r);
+    if (all.Empty()) return;
+    const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
+    const uint32_t tags = 1u << tagBits;
+    BoundsState& st = g_bounds;
+    const QueryCalls& qc = Queries();
+    st.tagArea.assign(tags, PixelRect{});
+    st.runs.clear();
+    st.lastRun.assign(B.size(), 0);
+    st.partnered.assign(B.size(), 0);
+    CSGBOX both;
+    for (size_t j = 0; j < B.size(); ++j)
+        for (size_t k = j + 1; k < B.size(); ++k)
+            if (!csgbounds::Intersect(step[j], step[k]).Empty() &&
+                (where.Meets(B[j].BOX, B[k].BOX, both) || where.Meets(B[k].BOX, B[j].BOX, both)))
+                st.partnered[j] = st.partnered[k] = 1;
+    size_t queries = 0;
+    st.queries.resize(3 * B.size());
+
+    // Whether a run moved the depth, asking GL when not yet known.
+    auto moved = [&](Run& r) {
+        if (r.moved < 0) {
+            GLuint samples = 0;
+            qc.result(st.queries[r.query], GL_QUERY_RESULT, &samples);
+            r.moved = samples != 0;
+        }
+        return r.moved == 1;
+    };
+    // The rectangle step k must be done again in: runs are numbered from 1
+    // in order, and lastRun[k] is step k's latest.
+    auto again = [&](size_t k) {
+        PixelRect r;
+        for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i) {
+            Run& run = st.runs[i];
+            if (run.moved == 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
+            // The mover changed pixels of its own rectangle only.
+            const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX),
+                                                     csgbounds::Intersect(run.rect, step[k]));
+            if (!m.Empty() && moved(run)) r = csgbounds::Hull(r, m);
+        }
+        return r;
+    };
+
+    TWOSIDEON();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    Scissor(all);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    uint32_t tag = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const size_t passStart = st.runs.size();
+        for (size_t k = 0; k < B.size(); ++k) {
+            if (step[k].Empty()) continue;
+            const PixelRect rect = pass == 0 ? step[k] : again(k);
+            if (rect.Empty()) continue;
+            PixelRect& area = st.tagArea[tag];
+            const PixelRect stale = csgbounds::Intersect(area, rect);
+            if (!stale.Empty()) {
+                Scissor(stale);
+                glClear(GL_STENCIL_BUFFER_BIT);
+            }
+            area = csgbounds::Hull(area, rect);
+            const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
+            tag = (tag + 1) % tags;
+            Scissor(rect);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LESS);
+            glCullFace(GL_BACK);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, stamp, ~0u);
+            Draw(B[k].PROC);
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_EQUAL, stamp, ~0u);
+            glDepthFunc(GL_GREATER);
+            int query = -1;
+            if (st.partnered[k] && qc.Usable()) {
+                if (queries == 0) qc.gen(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+                query = static_cast<int>(queries++);
+                qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
+            }
+            Draw(B[k].PROC);
+            if (query >= 0) qc.end(GL_SAMPLES_PASSED);
+            // A step no other step's box meets matters to none; without
+            // queries a step that does counts as having moved the depth.
+            st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
+            st.lastRun[k] = st.runs.size();
+        }
+        if (pass == 2) break;
+        bool any = false;
+        for (size_t i = passStart; i < st.runs.size() && !any; ++i)
+            any = st.runs[i].moved != 0 && moved(st.runs[i]);
+        if (!any) break;
+    }
+    if (queries > 0) qc.del(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    TWOSIDEOFF();
+}
+
+void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& out) {
+    out.clear();
+    for (const CSGSOLID& s : list) out.push_back(csgbounds::ScreenRect(cam, s.BOX));
+}
+
+}  // namespace
+
+void COMPILECSG(Solids A, Solids B, Solids C) {
+    BoundsState& st = g_bounds;
+    GLint stencilBits = 0;
+    if (ENABLEFASTCSG && !ENABLEROBUSTCSG) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits <= 0) {
+        // The other paths take procedures only.
+        const Solids lists[3] = {A, B, C};
+        for (int i = 0; i < 3; ++i) {
+            st.procs[i].clear();
+            for (const CSGSOLID& s : lists[i]) st.procs[i].push_back(s.PROC);
+        }
+        COMPILECSG(std::span<const ORVANEPROCEDURE>(st.procs[0]), std::span<const ORVANEPROCEDURE>(st.procs[1]),
+                   std::span<const ORVANEPROCEDURE>(st.procs[2]));
+        return;
+    }
+
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Stage 0: set-up, and where every solid can appear.
+    glPushMatrix();
+    const csgbounds::Camera cam = csgbounds::CurrentCamera();
+    const Where where{cam, A, C, ENABLEDEBUGCSG};
+    Project(cam, A, st.a);
+    Project(cam, B, st.b);
+    Project(cam, C, st.c);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LESS);
+
+    // Stage 1: C in colour; the outlines are drawn whole, as they are wider than the solids.
+    DrawVisible(C, st.c);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+
+    // Stage 2: the nearest front face of A and C.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    TWOSIDEON();
+    DrawVisible(A, st.a);
+    DrawVisible(C, st.c);
+    TWOSIDEOFF();
+
+    // Stage 3.
+    if (!B.empty()) {
+        st.step.clear();
+        for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
+        SubtractBounded(B, st.step, stencilBits, where);
+        // The state the exact steps leave.
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_NOTEQUAL, 0, 1);
+        glDisable(GL_STENCIL_TEST);
+        glCullFace(GL_BACK);
+    }
+
+    // Stage 4: clip to A's back faces, then return to C's front faces; the
+    // cull mode is what CLIP and UNCLIP leave, called or not.
+    for (size_t i = 0; i < A.size(); ++i)
+        if (!st.a[i].Empty()) CLIP(A[i].PROC);
+    for (size_t i = 0; i < C.size(); ++i)
+        if (!st.c[i].Empty()) UNCLIP(C[i].PROC);
+    glCullFace(C.empty() ? GL_BACK : GL_FRONT);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+
+    // Stage 5: colour where a surface lies exactly at the resolved depth.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_EQUAL);
+    glCullFace(GL_BACK);
+    TWOSIDEON();
+    DrawVisible(A, st.a);
+    DrawVisible(C, st.c);
+    TWOSIDEOFF();
+    glCullFace(GL_FRONT);
+    TWOSIDEON();
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t k = 0; k < B.size(); ++k) {
+        const PixelRect r = st.b[k].Empty() ? st.b[k] : where.Shown(B[k].BOX);
+        if (r.Empty()) continue;
+        Scissor(r);
+        Draw(B[k].PROC);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    TWOSIDEOFF();
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    if (ENABLEDEBUGCSG)
+        for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
+    glPopMatrix();
+
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissorWas) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace orvane

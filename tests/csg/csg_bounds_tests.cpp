@@ -1,0 +1,294 @@
+// The renderer's bounds-aware form against its exact path: the same colour
+// and depth buffers bit for bit, whatever the boxes' place on screen; calls
+// left out only for solids out of view and passes that would change nothing;
+// and the screen rectangles the boxes project to.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "csg_cases.h"
+#include "csg_scene.h"
+#include "gl_context.h"
+#include "orvane/csg/csg_bounds.h"
+#include "orvane/csg/csg_stencil.h"
+
+using namespace orvane;
+using namespace orvane::csgtest;
+
+namespace {
+
+constexpr int kW = 240, kH = 180;
+
+int Differences(const Image& a, const Image& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.depth.size(); ++i)
+        if (std::memcmp(&a.rgba[i * 4], &b.rgba[i * 4], 4) != 0 ||
+            std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0)
+            ++n;
+    return n;
+}
+
+// The smallest axis-aligned box round the solid, grown by `pad` on every side.
+CSGBOX BoxOf(const Solid& s, double pad) {
+    CSGBOX b{1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (const Vec3& v : s.verts) {
+        b.X0 = std::min(b.X0, float(v.x)), b.Y0 = std::min(b.Y0, float(v.y)), b.Z0 = std::min(b.Z0, float(v.z));
+        b.X1 = std::max(b.X1, float(v.x)), b.Y1 = std::max(b.Y1, float(v.y)), b.Z1 = std::max(b.Z1, float(v.z));
+    }
+    const float p = static_cast<float>(pad);
+    return {b.X0 - p, b.Y0 - p, b.Z0 - p, b.X1 + p, b.Y1 + p, b.Z1 + p};
+}
+
+// A renderer that hands the scene's procedures over with their boxes.
+Renderer Bounded(const Scene& s, double pad) {
+    return [&s, pad](std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                     std::span<const ORVANEPROCEDURE> C, bool) {
+        auto pair = [pad](std::span<const ORVANEPROCEDURE> procs, const std::vector<Solid>& solids) {
+            std::vector<CSGSOLID> out;
+            for (size_t i = 0; i < procs.size(); ++i) out.push_back({procs[i], BoxOf(solids[i], pad)});
+            return out;
+        };
+        const auto a = pair(A, s.A), b = pair(B, s.B), c = pair(C, s.C);
+        COMPILECSG(std::span<const CSGSOLID>(a), std::span<const CSGSOLID>(b), std::span<const CSGSOLID>(c));
+    };
+}
+
+std::vector<std::pair<const char*, RenderOptions>> Variants() {
+    RenderOptions flat, scrambled, lit, debug;
+    scrambled.scrambleStencil = true;
+    scrambled.stencilSeed = 9;
+    lit.lit = true;
+    debug.lit = true;
+    debug.debug = true;
+    return {{"flat", flat}, {"scrambled stencil", scrambled}, {"lit", lit}, {"debug", debug}};
+}
+
+void ExpectExactImage(const test::HeadlessGL& gl, const Scene& s, const View& v, const std::string& what,
+                      double pad = 0) {
+    for (auto [name, o] : Variants()) {
+        o.fast = false;
+        const Image exact = RenderScene(gl, s, v, o);
+        o.fast = true;
+        const Image bounded = RenderScene(gl, s, v, o, Bounded(s, pad));
+        EXPECT_EQ(Differences(exact, bounded), 0) << what << ", " << name << ", boxes grown by " << pad;
+    }
+}
+
+// World position of a point given in the eye's frame (x right, y up, z
+// towards the viewer), for View's camera without a sideways shift.
+Vec3 FromEye(const View& v, Vec3 e) {
+    const double a = v.rotX * M_PI / 180, b = v.rotY * M_PI / 180;
+    e.z += v.dist;
+    // Undo Rx(a), then Ry(b).
+    const Vec3 r{e.x, std::cos(a) * e.y + std::sin(a) * e.z, -std::sin(a) * e.y + std::cos(a) * e.z};
+    return {std::cos(b) * r.x - std::sin(b) * r.z, r.y, std::sin(b) * r.x + std::cos(b) * r.z};
+}
+
+// A random scene with solids placed round the eye: one holding the eye (it
+// covers the whole window), ones crossing the near plane, one behind the eye,
+// ones off to the sides.
+Scene AroundTheEye(uint32_t seed, const View& v) {
+    Scene s = RandomScene(seed);
+    std::mt19937 rng(seed * 7 + 1);
+    auto u = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto at = [&](Vec3 e) { return FromEye(v, e); };
+    s.B.push_back(Box(at({u(-0.2, 0.2), u(-0.2, 0.2), 0}), {u(0.5, 1), u(0.5, 1), u(0.5, 1)}, u(0, 90), {1, 2, 3}));
+    s.B.push_back(Box(at({u(0.3, 0.6), u(-0.3, 0.3), -0.1}), {0.2, 0.25, 0.4}, u(0, 60)));
+    s.A.push_back(Box(at({u(-0.7, -0.4), u(-0.4, -0.2), -0.2}), {0.15, 0.2, 0.3}, u(0, 60)));
+    s.B.push_back(Box(at({0, 0, u(2, 4)}), {1, 1, 1}));
+    s.B.push_back(Box(at({u(25, 40), 0, -v.dist}), {1, 2, 1}));
+    s.A.push_back(Box(at({0, u(-40, -25), -v.dist}), {1, 1, 1}));
+    s.C.push_back(Box(at({u(-40, -25), u(25, 40), -v.dist}), {1, 1, 1}));
+    PaintDistinct(s);
+    return s;
+}
+
+TEST(CsgBounds, EdgeCasesGiveTheExactImage) {
+    test::HeadlessGL gl(kW, kH);
+    for (const EdgeCase& c : EdgeCases()) {
+        ExpectExactImage(gl, c.scene, c.view, c.name);
+        ExpectExactImage(gl, c.scene, c.view, c.name, 0.7);
+    }
+}
+
+TEST(CsgBounds, RandomScenesGiveTheExactImage) {
+    test::HeadlessGL gl(kW, kH);
+    const View views[] = {{10, 25, 0}, {10, 35, 70}, {11, 15, 160}, {10, 50, 250}, {10, -12, 320}, {3, 20, 40}};
+    for (uint32_t seed : {11u, 22u, 33u, 44u})
+        for (const View& v : views)
+            ExpectExactImage(gl, RandomScene(seed), v,
+                             "seed " + std::to_string(seed) + " view " + std::to_string(int(v.rotY)),
+                             seed == 22 ? 0.3 : 0);
+}
+
+TEST(CsgBounds, SolidsRoundTheEyeGiveTheExactImage) {
+    test::HeadlessGL gl(kW, kH);
+    const View views[] = {{6, 10, 30}, {4, -20, 200}, {7, 40, 300}};
+    for (uint32_t seed : {5u, 6u, 7u})
+        for (const View& v : views)
+            ExpectExactImage(gl, AroundTheEye(seed, v), v,
+                             "seed " + std::to_string(seed) + " view " + std::to_string(int(v.rotY)));
+}
+
+// Scenes where the stencil's tags are reused: rectangles of steps with the
+// same tag overlap, so stale stamps must be cleared where they meet; the
+// only C solid out of view, which leaves the cull mode the debug outlines use;
+// and a cut whose far wall lies on the uncut slab's face beside the kept
+// solid, where the two faces tie.
+TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
+    struct Case {
+        const char* name;
+        Scene scene;
+        View view;
+    };
+    std::vector<Case> cases;
+    {
+        Scene s{{Box({0, 0, 0}, {3, 2, 1})}, {}, {Slab(-4)}};
+        for (int i = 0; i < 60; ++i)
+            s.B.push_back(Box({-2.7 + 0.45 * (i % 12), -1.6 + 0.8 * (i / 12), 0.6 + 0.25 * (i % 3)},
+                              {0.2, 0.3, 0.5 + 0.1 * (i % 4)}, 7.0 * i));
+        cases.push_back({"180 steps over one wall", s, {9, 20, -25}});
+    }
+    {
+        // The first cut's tag comes back at the 129th, which lies in the
+        // first cut's rectangle, wholly behind the floor of its hole.
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.5, 0.5, 0.6})}, {Slab(-4)}};
+        for (int i = 1; i < 128; ++i) s.B.push_back(Box({0.6 + 0.004 * i, 0.8, -1.2}, {0.05, 0.05, 0.05}));
+        s.B.push_back(Box({0, 0, 0}, {0.3, 0.3, 0.4}));
+        cases.push_back({"a tag reused over a live stamp", s, {8, 5, 5}});
+    }
+    {
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.5, 0.5, 0.6})}, {Box({0, 50, 0}, {1, 1, 1})}};
+        cases.push_back({"the only C out of view", s, {8, 15, 20}});
+    }
+    {
+        Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0.9, 0.9, -1.3}, {1.2, 1.2, 2.5})}, {Slab(-4)}};
+        ASSERT_EQ(s.B[0].verts[0].z, s.C[0].verts[4].z) << "the cut's far wall and the slab's face";
+        cases.push_back({"a cut's far wall on the slab's face", s, {9, 30, 35}});
+        cases.push_back({"a cut's far wall on the slab's face, turned", s, {9, -25, 140}});
+    }
+    test::HeadlessGL gl(kW, kH);
+    for (Case& c : cases) {
+        PaintDistinct(c.scene);
+        ExpectExactImage(gl, c.scene, c.view, c.name);
+    }
+}
+
+// Calls per slot when one scene is drawn.
+std::map<int, int> CountCalls(const test::HeadlessGL& gl, const Scene& s, const View& v, bool fast, bool debug) {
+    std::map<int, int> calls;
+    g_callHook = [&](int slot) { ++calls[slot]; };
+    RenderOptions o;
+    o.fast = fast;
+    o.debug = debug;
+    RenderScene(gl, s, v, o, Bounded(s, 0));
+    g_callHook = nullptr;
+    return calls;
+}
+
+TEST(CsgBounds, CallsAreLeftOutOnlyOnTheBoundsAwarePath) {
+    test::HeadlessGL gl(64, 48);
+    const View v{8, 0, 0};
+    // A: one in view, one far to the left. B: a cut into the first, one off
+    // screen, one behind the eye. C: the slab behind.
+    Scene s{{Box({0, 0, 0}, {1.5, 1.5, 1.5}), Box({-40, 0, 0}, {1, 1, 1})},
+            {Box({0, 0, 1.5}, {0.6, 0.6, 0.8}), Box({0, 30, 0}, {1, 1, 1}), Box({0, 0, 12}, {1, 1, 1})},
+            {Slab(-4)}};
+    PaintDistinct(s);
+    struct Case {
+        bool fast, debug;
+        std::vector<int> want;  // calls per slot: A0 A1 B0 B1 B2 C0
+    };
+    const Case cases[] = {
+        // The exact path calls everything; the boxes change nothing there.
+        {false, false, {3, 3, 7, 7, 7, 4}},
+        {false, true, {3, 3, 10, 10, 10, 4}},
+        // Bounds: solids out of view are never called; nothing but the one
+        // cut itself moves the surface where it lies, so it is done once.
+        {true, false, {3, 0, 3, 0, 0, 4}},
+        // The outlines are drawn for every cut, in view or not.
+        {true, true, {3, 0, 6, 3, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const auto calls = CountCalls(gl, s, v, c.fast, c.debug);
+        std::vector<int> got;
+        for (int slot = 0; slot < 6; ++slot) got.push_back(calls.count(slot) ? calls.at(slot) : 0);
+        EXPECT_EQ(got, c.want) << (c.fast ? "bounds" : "exact") << (c.debug ? ", debug" : "");
+    }
+}
+
+TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
+    // Three cuts chained along the view, listed farthest first (b3, b2, b1):
+    // b1 moves the surface in the first pass, b2 in the second, b3 in the
+    // third. A step is done again only after a step whose box meets its own
+    // moved the surface: b2 (meeting both) in every pass, b3 (meeting only b2)
+    // in the first and third, b1 (meeting only b2) in the first and second.
+    // A fourth cut, at a corner away from them, is done once.
+    const EdgeCase* chain = nullptr;
+    const auto cases = EdgeCases();
+    for (const EdgeCase& c : cases)
+        if (std::string(c.name).rfind("three chained", 0) == 0) chain = &c;
+    ASSERT_NE(chain, nullptr);
+    Scene s = chain->scene;
+    s.B.push_back(Box({1.7, 1.7, 1.55}, {0.2, 0.2, 0.25}));
+    PaintDistinct(s);
+    test::HeadlessGL gl(kW, kH);
+    const auto calls = CountCalls(gl, s, chain->view, true, false);
+    EXPECT_EQ(calls.at(1), 5) << "b3";
+    EXPECT_EQ(calls.at(2), 7) << "b2";
+    EXPECT_EQ(calls.at(3), 5) << "b1";
+    EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
+    ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
+}
+
+TEST(CsgBounds, ScreenRectangles) {
+    // A 200 x 100 viewport at (10, 20), 90 degrees of vertical field, near 1, far 10.
+    csgbounds::Camera cam{};
+    const double aspect = 2, n = 1, f = 10;
+    double p[16] = {};
+    p[0] = 1 / aspect, p[5] = 1, p[10] = -(f + n) / (f - n), p[11] = -1, p[14] = -2 * f * n / (f - n);
+    std::copy(p, p + 16, cam.m);
+    const int vp[4] = {10, 20, 200, 100};
+    std::copy(vp, vp + 4, cam.viewport);
+    const csgbounds::PixelRect whole{10, 20, 210, 120};
+    struct Case {
+        const char* name;
+        CSGBOX box;
+        bool depthClip;
+        csgbounds::PixelRect want;
+    };
+    // At distance 5 the view spans x -10..10, y -5..5: 10 pixels per unit,
+    // pixel x 110 + 10 x, y 70 + 10 y; each rectangle has a pixel of margin.
+    const Case cases[] = {
+        {"in view", {-1, -1, -6, 2, 0.5f, -5}, true, {99, 59, 132, 77}},
+        {"behind the eye", {-1, -1, 0.5f, 1, 1, 3}, true, {}},
+        {"beyond the far plane", {-1, -1, -30, 1, 1, -10.5f}, true, {}},
+        {"beyond the far plane, depth clamped", {-1, -1, -30, 1, 1, -10.5f}, false, {104, 64, 116, 76}},
+        {"off to the right", {10.5f, -1, -5.2f, 12, 1, -5}, true, {}},
+        {"holding the eye", {-3, -3, -3, 3, 3, 3}, true, whole},
+        // Only its part between distance 1 (the near plane) and 2 is drawn:
+        // x from 0.5 at distance 2 to 1 at distance 1, y within 0.25 at distance 1.
+        {"crossing the near plane", {0.5f, -0.25f, -2, 1, 0.25f, 1}, true, {121, 56, 162, 84}},
+        {"larger than the view", {-100, -100, -8, 100, 100, -2}, true, whole},
+    };
+    for (const Case& c : cases) {
+        cam.depthClip = c.depthClip;
+        const csgbounds::PixelRect r = csgbounds::ScreenRect(cam, c.box);
+        if (c.want.Empty()) {
+            EXPECT_TRUE(r.Empty()) << c.name << ": " << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1;
+        } else {
+            EXPECT_EQ(std::vector<int>({r.x0, r.y0, r.x1, r.y1}),
+                      std::vector<int>({c.want.x0, c.want.y0, c.want.x1, c.want.y1}))
+                << c.name;
+        }
+    }
+}
+
+}  // namespace
