@@ -2,6 +2,8 @@
 // hooks run before a frame is presented.
 #include "emu_core.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
 
 namespace orvane::platform {
@@ -67,6 +69,9 @@ bool wglDeleteContext(HGLRC rc) {
 }
 
 HGLRC wglGetCurrentContext() { return core.currentContext; }
+
+// Mesa hands out the same entry points whichever window system made the context.
+void* wglGetProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 bool SwapBuffers(HDC dc) {
     Window* w = Find(dc);

@@ -99,6 +99,14 @@ bool wglMakeCurrent(HDC dc, HGLRC rc) { return ::wglMakeCurrent(Dc(dc), Native<:
 bool wglDeleteContext(HGLRC rc) { return rc && ::wglDeleteContext(Native<::HGLRC>(rc)) != FALSE; }
 HGLRC wglGetCurrentContext() { return Handle(::wglGetCurrentContext()); }
 
+void* wglGetProcAddress(const char* name) {
+    const PROC p = ::wglGetProcAddress(name);
+    // Some drivers answer "none" with small values rather than null.
+    const auto v = reinterpret_cast<intptr_t>(p);
+    if (v == 0 || v == 1 || v == 2 || v == 3 || v == -1) return nullptr;
+    return reinterpret_cast<void*>(p);
+}
+
 bool SwapBuffers(HDC dc) {
     const ::HDC h = Dc(dc);
     if (const ::HWND w = ::WindowFromDC(h)) {
