@@ -238,6 +238,7 @@ struct PaintState {
     // Windows that cannot be seen have no update region in the system; which
     // of them need painting is kept here.
     std::set<HWND> invalidHidden;
+    std::map<HWND, ::HRGN> shapeCopies;  // what GetWindowRgnHandle handed out
 };
 PaintState paint;
 
@@ -291,6 +292,10 @@ void win32::WindowGone(HWND hwnd) {
     }
     paint.painting.erase(hwnd);
     paint.invalidHidden.erase(hwnd);
+    if (auto shape = paint.shapeCopies.find(hwnd); shape != paint.shapeCopies.end()) {
+        ::DeleteObject(shape->second);
+        paint.shapeCopies.erase(shape);
+    }
 }
 
 bool win32::InvalidUnseen(HWND hwnd) { return paint.invalidHidden.count(hwnd) && Unseen(hwnd); }
@@ -413,12 +418,20 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw) {
 }
 
 HRGN GetWindowRgnHandle(HWND hwnd) {
-    // The system keeps the window's region to itself; a copy is handed out.
+    // The system keeps the window's region to itself; a copy is handed out,
+    // owned here like the window's own region: the next call replaces it and
+    // it goes with the window.
+    auto it = paint.shapeCopies.find(hwnd);
+    if (it != paint.shapeCopies.end()) {
+        ::DeleteObject(it->second);
+        paint.shapeCopies.erase(it);
+    }
     const ::HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
     if (::GetWindowRgn(Wnd(hwnd), copy) == ERROR) {
         ::DeleteObject(copy);
         return 0;
     }
+    paint.shapeCopies[hwnd] = copy;
     return Handle(copy);
 }
 
