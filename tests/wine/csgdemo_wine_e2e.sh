@@ -12,27 +12,7 @@ SNAP="$(realpath "$2")"
 source "$(dirname "$0")/lib.sh"
 TITLE="Esempio di csg stencil"
 ASSETS="$(dirname "$DEMO")"
-LIMIT=2400
 [ -x "$SNAP" ] || fail "no Linux csgsnap at $SNAP"
-
-differing() {
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true
-}
-shot() {
-  import -window root -crop "800x600+${WX}+${WY}" +repage "$1"
-}
-# A shot once the picture has stopped changing (the demo takes one message per frame).
-settled_shot() {
-  local i
-  shot "$1"
-  for i in $(seq 60); do
-    sleep 0.25
-    shot "$E2E_TMP/next.png"
-    [ "$(differing "$1" "$E2E_TMP/next.png")" = 0 ] && return 0
-    mv "$E2E_TMP/next.png" "$1"
-  done
-  fail "the picture keeps changing"
-}
 
 timeout 60 "$SNAP" --out "$E2E_TMP/rest.png" --assets "$ASSETS" 2>/dev/null || fail "csgsnap failed"
 timeout 60 "$SNAP" --out "$E2E_TMP/turned.png" --yrot 60 --assets "$ASSETS" 2>/dev/null || fail "csgsnap failed"
@@ -46,29 +26,16 @@ read -r WX WY w h < <(window_geometry "$win")
 echo "window '$TITLE': client area ${w}x${h} at $WX,$WY"
 xdotool mousemove 1200 1000
 sleep 0.5
-settled_shot "$E2E_TMP/win-rest.png"
-d=$(differing "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png")
-echo "at rest: $d of 480000 pixels differ from csgsnap's picture by more than 8%"
-[ "$d" -lt "$LIMIT" ] || fail "the window at rest does not match csgsnap ($d pixels differ)"
+settled_shot "$E2E_TMP/win-rest.png" 60
+expect_match "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png" "at rest"
 
 # Left drag 60 px to the right: 1 degree per pixel, so YROT becomes 60.
-xdotool mousemove --sync "$((WX + 300))" "$((WY + 300))"
-sleep 0.3
-xdotool mousedown 1
-for step in 10 20 30 40 50 60; do
-  xdotool mousemove --sync "$((WX + 300 + step))" "$((WY + 300))"
-  sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
-xdotool mousemove 1200 1000
-settled_shot "$E2E_TMP/win-turned.png"
+left_drag_60 300 300
+settled_shot "$E2E_TMP/win-turned.png" 60
 moved=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/win-rest.png")
 echo "left drag: $moved pixels changed"
 [ "$moved" -gt 20000 ] || fail "the left drag did not change the picture ($moved pixels)"
-d=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/turned.png")
-echo "after the drag: $d pixels differ from csgsnap --yrot 60"
-[ "$d" -lt "$LIMIT" ] || fail "after the drag the window does not match csgsnap --yrot 60 ($d pixels differ)"
+expect_match "$E2E_TMP/win-turned.png" "$E2E_TMP/turned.png" "after the drag"
 
 xdotool windowfocus "$win" 2>/dev/null || true
 sleep 0.2
