@@ -26,6 +26,8 @@ for t in tests/texture/texture_bmp_reader_tests tests/texture/texture_tga_reader
 done
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   build-asan/tests/imagebutton/imagebutton_tests --gtest_brief=1 --gtest_filter='Regions.*:BitmapToRegion.*:LoadBmpFromFile.*'
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  build-asan/tests/scene/scene_tests --gtest_brief=1 --gtest_filter='SceneParse.*'
 
 if [ -x tests/fuzz/run-fuzzers.sh ]; then
   tests/fuzz/run-fuzzers.sh
