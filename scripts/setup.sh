@@ -8,6 +8,7 @@ packages=(
   libpng-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xfonts-base xdotool imagemagick x11-utils x11-xserver-utils apitrace
+  g++-mingw-w64-x86-64-posix googletest wine wine64 zip unzip
 )
 
 missing=()

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
-# address/undefined-sanitizer build, and bounded fuzzing runs.
+# Windows build under Wine, the address/undefined-sanitizer build, and bounded
+# fuzzing runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 ./scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 600)
+
+# Windows: the cross build (MinGW-w64), its suites and end-to-end tests under
+# Wine, and the zip's library used by an out-of-tree client.
+./scripts/test-windows.sh
 
 # Sanitizers: everything that parses files or handles input runs here too.
 # LeakSanitizer's tracer can crash at exit reading the thread-local storage of
@@ -21,6 +26,8 @@ for t in tests/texture/texture_bmp_reader_tests tests/texture/texture_tga_reader
 done
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   build-asan/tests/imagebutton/imagebutton_tests --gtest_brief=1 --gtest_filter='Regions.*:BitmapToRegion.*:LoadBmpFromFile.*'
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  build-asan/tests/scene/scene_tests --gtest_brief=1 --gtest_filter='SceneParse.*'
 
 if [ -x tests/fuzz/run-fuzzers.sh ]; then
   tests/fuzz/run-fuzzers.sh

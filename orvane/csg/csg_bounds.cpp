@@ -4,14 +4,15 @@
 // stopped once one of them moves nothing.
 #include "orvane/csg/csg_bounds.h"
 
-#include <EGL/egl.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "orvane/geometry/view.h"
+#include "orvane/platform/platform.h"
 
 namespace orvane {
 
@@ -155,7 +156,7 @@ const QueryCalls& Queries() {
     static QueryCalls q;
     if (!q.looked) {
         q.looked = true;
-        auto get = [](const char* name) { return eglGetProcAddress(name); };
+        auto get = [](const char* name) { return platform::wglGetProcAddress(name); };
         q.gen = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
         q.del = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
         q.begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));

@@ -1,7 +1,6 @@
 // Sequenced convex subtraction in the depth and stencil buffers. Every list
 // is walked first to last; the span form carries the one implementation and
 // the pointer form only turns (first element, last index) into a span.
-#define GL_GLEXT_PROTOTYPES 1
 #include "orvane/csg/csg_stencil.h"
 
 #include <GL/gl.h>
@@ -13,6 +12,7 @@
 
 #include "orvane/csg/csg_bounds.h"
 #include "orvane/geometry/view.h"
+#include "orvane/platform/platform.h"
 
 namespace orvane {
 
@@ -118,6 +118,57 @@ void SubtractTagged(List B, int stencilBits) {
 // with the solid's back face has left the solid). The slope terms are small:
 // a large one would pull a steep back face in front of its own front face.
 
+// The robust path's calls are newer than what the system's GL library need
+// export, so they are looked up (once) through the platform layer; without
+// any of them the robust path is not taken.
+struct Gl3Calls {
+    bool looked = false, usable = false;
+    PFNGLBEGINQUERYPROC BeginQuery = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLDELETEQUERIESPROC DeleteQueries = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLENDQUERYPROC EndQuery = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLGENQUERIESPROC GenQueries = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC GetQueryObjectuiv = nullptr;
+    PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+};
+
+const Gl3Calls& Gl3() {
+    static Gl3Calls q;
+    if (!q.looked) {
+        q.looked = true;
+        auto get = [](const char* name) { return platform::wglGetProcAddress(name); };
+        q.BeginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
+        q.BindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
+        q.BindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
+        q.BlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer"));
+        q.CheckFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
+        q.DeleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
+        q.DeleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
+        q.DeleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
+        q.EndQuery = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
+        q.FramebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
+        q.GenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
+        q.GenQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
+        q.GenRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
+        q.GetFramebufferAttachmentParameteriv = reinterpret_cast<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC>(get("glGetFramebufferAttachmentParameteriv"));
+        q.GetQueryObjectuiv = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
+        q.IsFramebuffer = reinterpret_cast<PFNGLISFRAMEBUFFERPROC>(get("glIsFramebuffer"));
+        q.RenderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
+        q.usable = q.BeginQuery && q.BindFramebuffer && q.BindRenderbuffer && q.BlitFramebuffer && q.CheckFramebufferStatus && q.DeleteFramebuffers && q.DeleteQueries && q.DeleteRenderbuffers && q.EndQuery && q.FramebufferRenderbuffer && q.GenFramebuffers && q.GenQueries && q.GenRenderbuffers && q.GetFramebufferAttachmentParameteriv && q.GetQueryObjectuiv && q.IsFramebuffer && q.RenderbufferStorage;
+    }
+    return q;
+}
+
 constexpr GLfloat kWallOffset[2] = {-1.0f / 64, -4.0f};  // B back faces: pushes and the walls' colour
 constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A back faces, as tests
 
@@ -142,17 +193,17 @@ struct BindingsKept {
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     }
     ~BindingsKept() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+        Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+        Gl3().BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     }
 };
 
 bool Ours(const LayerBuffer& r) {
-    if (!r.fbo || !glIsFramebuffer(r.fbo)) return false;
+    if (!r.fbo || !Gl3().IsFramebuffer(r.fbo)) return false;
     const BindingsKept kept;
     GLint name = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+    Gl3().BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    Gl3().GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                           &name);
     return static_cast<GLuint>(name) == r.depthStencil;
 }
@@ -165,11 +216,11 @@ bool FrameIsDepth24Stencil8(GLint frameDraw) {
     if (sampleBuffers != 0) return false;
     const BindingsKept kept;
     GLint depth = 0, stencil = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    Gl3().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
     const GLenum depthName = frameDraw ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
     const GLenum stencilName = frameDraw ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+    Gl3().GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    Gl3().GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                           &stencil);
     return depth == 24 && stencil == 8;
 }
@@ -182,25 +233,25 @@ LayerBuffer LayerBufferFor(const GLint vp[4]) {
     const bool ours = Ours(r);
     if (ours && r.w == w && r.h == h) return r;
     if (ours) {
-        glDeleteRenderbuffers(1, &r.depthStencil);
-        glDeleteFramebuffers(1, &r.fbo);
+        Gl3().DeleteRenderbuffers(1, &r.depthStencil);
+        Gl3().DeleteFramebuffers(1, &r.fbo);
     }
     r = {};
     if (w <= 0 || h <= 0) return r;
     const BindingsKept kept;
-    glGenRenderbuffers(1, &r.depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &r.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
+    Gl3().GenRenderbuffers(1, &r.depthStencil);
+    Gl3().BindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
+    Gl3().RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    Gl3().BindRenderbuffer(GL_RENDERBUFFER, 0);
+    Gl3().GenFramebuffers(1, &r.fbo);
+    Gl3().BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    Gl3().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = Gl3().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete) {
-        glDeleteRenderbuffers(1, &r.depthStencil);
-        glDeleteFramebuffers(1, &r.fbo);
+        Gl3().DeleteRenderbuffers(1, &r.depthStencil);
+        Gl3().DeleteFramebuffers(1, &r.fbo);
         r = {};
         return r;
     }
@@ -302,26 +353,26 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glStencilFunc(GL_ALWAYS, tag, 0xFF);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i]);
+            Gl3().BeginQuery(GL_SAMPLES_PASSED, queries[2 * i]);
             Draw(B[k]);
-            glEndQuery(GL_SAMPLES_PASSED);
+            Gl3().EndQuery(GL_SAMPLES_PASSED);
             // Elsewhere its back faces behind the surface push it there.
             glCullFace(GL_FRONT);
             glDepthMask(GL_TRUE);
             glPolygonOffset(kWallOffset[0], kWallOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[2 * i + 1]);
+            Gl3().BeginQuery(GL_SAMPLES_PASSED, queries[2 * i + 1]);
             Draw(B[k]);
-            glEndQuery(GL_SAMPLES_PASSED);
+            Gl3().EndQuery(GL_SAMPLES_PASSED);
         }
         size_t lastMover = batch;
         for (size_t i = 0; i < batch; ++i) {
             const size_t k = (next + i) % n;
             if (out[k]) continue;
             GLuint behind = 0, pushed = 0;
-            glGetQueryObjectuiv(queries[2 * i], GL_QUERY_RESULT, &behind);
-            glGetQueryObjectuiv(queries[2 * i + 1], GL_QUERY_RESULT, &pushed);
+            Gl3().GetQueryObjectuiv(queries[2 * i], GL_QUERY_RESULT, &behind);
+            Gl3().GetQueryObjectuiv(queries[2 * i + 1], GL_QUERY_RESULT, &pushed);
             if (pushed > 0) moved[k] = 1, lastMover = i;
             if (behind == 0 && pushed == 0) out[k] = 1;
         }
@@ -418,7 +469,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
 
     std::vector<GLuint> queries(2 * B.size());
     std::vector<char> moved(B.size());
-    if (!queries.empty()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    if (!queries.empty()) Gl3().GenQueries(static_cast<GLsizei>(queries.size()), queries.data());
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     TWOSIDEON();
@@ -426,7 +477,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
     for (size_t i = 0; i < A.size(); ++i) {
         const Rect& area = aRects[i];
         if (area.Empty()) continue;
-        if (!inFrame) glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+        if (!inFrame) Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
         ResolveLayer(A[i], B, queries, moved, !inFrame, area, bRects);
         // The B that moved the surface, in chunks of as many as the stencil can number.
         std::vector<std::vector<size_t>> chunks(1);
@@ -448,7 +499,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
         }
         for (size_t c = 0; c < chunks.size(); ++c) {
             // Number the faces at the layer's depth...
-            glBindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
+            Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glClear(GL_STENCIL_BUFFER_BIT);
             glEnable(GL_STENCIL_TEST);
@@ -458,8 +509,8 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
             // ...copy the numbers into the frame...
             Stage(6);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
-            glBlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+            Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+            Gl3().BlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
                               GL_STENCIL_BUFFER_BIT, GL_NEAREST);
             // ...and draw each face where its number is, nearest first.
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -471,9 +522,9 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
         }
     }
     TWOSIDEOFF();
-    if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
+    if (!queries.empty()) Gl3().DeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
+    Gl3().BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
     glPopAttrib();
 
     if (!B.empty()) {
@@ -561,7 +612,8 @@ void Compile(List A, List B, List C, CsgPath path, std::span<const CSGSOLID> bou
     // The robust path resolves A and B first, in layers of their own, and
     // draws C over them, depth-tested, as stage 1. Without an 8-bit stencil
     // buffer or the off-screen buffer it falls back to the fast path.
-    const bool robust = path == CsgPath::Robust && stencilBits >= 8 && ResolveRobust(A, B, boundsA, boundsB);
+    const bool robust =
+        path == CsgPath::Robust && stencilBits >= 8 && Gl3().usable && ResolveRobust(A, B, boundsA, boundsB);
 
     // Stage 1: C in colour, the only colour that shows through a cut that
     // passes right through A.

@@ -441,6 +441,9 @@ HGLRC wglCreateContext(HDC dc);
 bool wglMakeCurrent(HDC dc, HGLRC rc);
 bool wglDeleteContext(HGLRC rc);
 HGLRC wglGetCurrentContext();
+// An OpenGL entry point past what the system's GL library exports, for the
+// current context's driver; null when it has none.
+void* wglGetProcAddress(const char* name);
 bool SwapBuffers(HDC dc);
 
 // Called with the top-level window just before each frame is presented, with

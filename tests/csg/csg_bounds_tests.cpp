@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <map>
 #include <random>
@@ -99,7 +100,7 @@ void ExpectRobustImage(const test::HeadlessGL& gl, const Scene& s, const View& v
 // World position of a point given in the eye's frame (x right, y up, z
 // towards the viewer), for View's camera without a sideways shift.
 Vec3 FromEye(const View& v, Vec3 e) {
-    const double a = v.rotX * M_PI / 180, b = v.rotY * M_PI / 180;
+    const double a = v.rotX * std::numbers::pi / 180, b = v.rotY * std::numbers::pi / 180;
     e.z += v.dist;
     // Undo Rx(a), then Ry(b).
     const Vec3 r{e.x, std::cos(a) * e.y + std::sin(a) * e.z, -std::sin(a) * e.y + std::cos(a) * e.z};

@@ -13,31 +13,7 @@ source "$(dirname "$0")/lib.sh"
 TITLE="Esempio di csg stencil"
 SNAP="$BUILD/tools/csgsnap/csgsnap"
 ASSETS="$(dirname "$DEMO")"
-LIMIT=2400
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
-
-# Pixels of $1 and $2 that differ by more than 8 %.
-differing() {
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true
-}
-
-shot() {
-  import -window root -crop "800x600+${WX}+${WY}" +repage "$1"
-}
-
-# Takes the shot once the picture has stopped changing: the demo works off one
-# message per frame, so a burst of mouse motion takes some frames to arrive.
-settled_shot() {
-  local i
-  shot "$1"
-  for i in $(seq 40); do
-    sleep 0.25
-    shot "$E2E_TMP/next.png"
-    [ "$(differing "$1" "$E2E_TMP/next.png")" = 0 ] && return 0
-    mv "$E2E_TMP/next.png" "$1"
-  done
-  fail "the picture keeps changing"
-}
 
 # Colour "r g b" (0..255) of the window's pixel at x, y.
 pixel() {
@@ -64,30 +40,17 @@ read -r WX WY w h < <(window_geometry "$win")
 xdotool mousemove 1200 1000
 sleep 0.5
 settled_shot "$E2E_TMP/win-rest.png"
-d=$(differing "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png")
-echo "at rest: $d of 480000 pixels differ from csgsnap's picture by more than 8%"
-[ "$d" -lt "$LIMIT" ] || fail "the window at rest does not match csgsnap ($d pixels differ)"
+expect_match "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png" "at rest"
 
 # Left drag 60 px to the right: 1 degree per pixel, so YROT becomes 60.
-xdotool mousemove --sync "$((WX + 300))" "$((WY + 300))"
-sleep 0.3
-xdotool mousedown 1
-for step in 10 20 30 40 50 60; do
-  xdotool mousemove --sync "$((WX + 300 + step))" "$((WY + 300))"
-  sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
-xdotool mousemove 1200 1000
+left_drag_60 300 300
 settled_shot "$E2E_TMP/win-turned.png"
 moved=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/win-rest.png")
 echo "left drag: $moved pixels changed"
 [ "$moved" -gt 20000 ] || fail "the left drag did not change the picture ($moved pixels)"
 # Matching the headless picture for YROT 60 also shows the light turned with
 # the scene: the shading of every face depends on where the light is.
-d=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/turned.png")
-echo "after the drag: $d pixels differ from csgsnap --yrot 60"
-[ "$d" -lt "$LIMIT" ] || fail "after the drag the window does not match csgsnap --yrot 60 ($d pixels differ)"
+expect_match "$E2E_TMP/win-turned.png" "$E2E_TMP/turned.png" "after the drag"
 
 # Holding T: texturing goes off on the 5th frame held and on again on the 15th.
 # A pixel of the ground tells which: textured it is floor tiles, untextured
@@ -135,15 +98,11 @@ hold_t_until() {  # $1: "off" or "on"
 xdotool windowfocus --sync "$win"
 hold_t_until off
 shot "$E2E_TMP/win-plain.png"
-d=$(differing "$E2E_TMP/win-plain.png" "$E2E_TMP/turned-plain.png")
-echo "T held: texturing off; $d pixels differ from csgsnap --texture off"
-[ "$d" -lt "$LIMIT" ] || fail "after holding T the window does not match csgsnap --texture off ($d pixels differ)"
+expect_match "$E2E_TMP/win-plain.png" "$E2E_TMP/turned-plain.png" "T held"
 
 hold_t_until on
 shot "$E2E_TMP/win-again.png"
-d=$(differing "$E2E_TMP/win-again.png" "$E2E_TMP/turned.png")
-echo "T held again: texturing on; $d pixels differ from csgsnap --yrot 60"
-[ "$d" -lt "$LIMIT" ] || fail "after holding T again the window is not textured as before ($d pixels differ)"
+expect_match "$E2E_TMP/win-again.png" "$E2E_TMP/turned.png" "T held again"
 
 xdotool windowfocus --sync "$win" key Escape
 wait_exit "$DEMO_PID" 10

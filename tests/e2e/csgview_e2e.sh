@@ -12,28 +12,9 @@ BUILD="$(realpath "$2")"
 source "$(dirname "$0")/lib.sh"
 VIEW="$BUILD/tools/csgview/csgview"
 SNAP="$BUILD/tools/csgsnap/csgsnap"
-LIMIT=2400
 [ -x "$VIEW" ] || fail "no viewer at $VIEW (demo: $DEMO)"
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
 
-differing() {
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true
-}
-shot() {
-  import -window root -crop "800x600+${WX}+${WY}" +repage "$1"
-}
-# The shot once the picture has stopped changing.
-settled_shot() {
-  local i
-  shot "$1"
-  for i in $(seq 40); do
-    sleep 0.25
-    shot "$E2E_TMP/next.png"
-    [ "$(differing "$1" "$E2E_TMP/next.png")" = 0 ] && return 0
-    mv "$E2E_TMP/next.png" "$1"
-  done
-  fail "the picture keeps changing"
-}
 # Waits up to 10 s for a line matching $2 in file $1.
 wait_line() {
   for _ in $(seq 100); do
@@ -78,27 +59,16 @@ read -r WX WY w h < <(window_geometry "$win")
 [ "$w $h" = "800 600" ] || fail "window is ${w}x${h}"
 xdotool mousemove 1200 1000
 settled_shot "$E2E_TMP/win-rest.png"
-d=$(differing "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png")
-echo "at rest: $d pixels differ from csgsnap's picture"
-[ "$d" -lt "$LIMIT" ] || fail "the window does not show the scene as csgsnap draws it ($d pixels differ)"
+expect_match "$E2E_TMP/win-rest.png" "$E2E_TMP/rest.png" "at rest"
 
 # Left drag 60 px to the right: the scene turns 60 degrees about its vertical.
-xdotool mousemove --sync "$((WX + 400))" "$((WY + 300))"
-sleep 0.3
-xdotool mousedown 1
-for step in 10 20 30 40 50 60; do
-  xdotool mousemove --sync "$((WX + 400 + step))" "$((WY + 300))"
-  sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
-xdotool mousemove 1200 1000
+left_drag_60 400 300
 settled_shot "$E2E_TMP/win-turned.png"
 moved=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/win-rest.png")
 d=$(differing "$E2E_TMP/win-turned.png" "$E2E_TMP/turned.png")
 echo "left drag: $moved pixels changed; $d differ from csgsnap --yrot 60"
 [ "$moved" -gt 10000 ] || fail "the left drag did not turn the scene ($moved pixels changed)"
-[ "$d" -lt "$LIMIT" ] || fail "after the drag the window does not match csgsnap --yrot 60 ($d pixels differ)"
+[ "$d" -lt "$E2E_LIMIT" ] || fail "after the drag the window does not match csgsnap --yrot 60 ($d pixels differ)"
 
 # P: fast, robust, exact, named in the title.
 xdotool windowfocus --sync "$win"
@@ -124,9 +94,7 @@ echo "D: $lines pixels of outlines, $back left after D again"
 cp "$SECOND" "$SCENE"
 wait_line "$E2E_TMP/out" "reloaded"
 settled_shot "$E2E_TMP/win-second.png"
-d=$(differing "$E2E_TMP/win-second.png" "$E2E_TMP/second.png")
-echo "rewritten file: $d pixels differ from csgsnap's picture of it"
-[ "$d" -lt "$LIMIT" ] || fail "the rewritten file is not drawn ($d pixels differ)"
+expect_match "$E2E_TMP/win-second.png" "$E2E_TMP/second.png" "rewritten file"
 
 # A rewrite with an error: the picture stays and standard error says why.
 printf 'A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\n' >"$SCENE"

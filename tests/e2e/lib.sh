@@ -130,3 +130,59 @@ answer_question() {
   box=$(wait_window "Video!" 10) || fail "no start-up question box"
   click_box_button "$box" "$1"
 }
+
+# ---- pictures of an 800 x 600 client area at WX,WY -------------------------
+# Pictures are compared with ImageMagick: the count of pixels whose colour
+# differs by more than 8 %. Against a headless picture of the same state the
+# tests allow fewer than 0.5 % of the pixels (E2E_LIMIT): enough for the
+# rasterisation differences between a window's context and the headless one,
+# not for another picture.
+E2E_LIMIT=2400
+
+# Pixels of $1 and $2 that differ by more than 8 %.
+differing() {
+  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true
+}
+
+shot() {
+  import -window root -crop "800x600+${WX}+${WY}" +repage "$1"
+}
+
+# Takes the shot once the picture has stopped changing (programs of the library
+# take one message per frame, so a burst of input takes some frames to arrive);
+# waits up to $2 quarter-seconds (default 40).
+settled_shot() {
+  local i tries="${2:-40}"
+  shot "$1"
+  for i in $(seq "$tries"); do
+    sleep 0.25
+    shot "$E2E_TMP/next.png"
+    [ "$(differing "$1" "$E2E_TMP/next.png")" = 0 ] && return 0
+    mv "$E2E_TMP/next.png" "$1"
+  done
+  fail "the picture keeps changing"
+}
+
+# A left drag of 60 px to the right from client point ($1, $2), in 10 px steps
+# (1 degree per pixel: the scene turns 60 degrees); the pointer then leaves.
+left_drag_60() {
+  local x0=$((WX + $1)) y0=$((WY + $2)) step
+  xdotool mousemove --sync "$x0" "$y0"
+  sleep 0.3
+  xdotool mousedown 1
+  for step in 10 20 30 40 50 60; do
+    xdotool mousemove --sync "$((x0 + step))" "$y0"
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  xdotool mousemove 1200 1000
+}
+
+# Fails unless picture $1 matches reference $2 within E2E_LIMIT; $3 names the state.
+expect_match() {
+  local d
+  d=$(differing "$1" "$2")
+  echo "$3: $d of 480000 pixels differ from the headless picture by more than 8%"
+  [ "$d" -lt "$E2E_LIMIT" ] || fail "$3: the window does not match the headless picture ($d pixels differ)"
+}

@@ -201,11 +201,14 @@ TEST_F(ButtonTest, StateMachineDrivenByMessages) {
 TEST_F(ButtonTest, CreationSizesToTheImageKeepsThePlaceAndCutsTheShape) {
     const HWND b = MakeButton(round, kLeft, kTop, 7);
     ASSERT_NE(b, 0u);
-    RECT rc, pr;
+    // Placed relative to the parent's client area (which a frame, where the
+    // window system draws one, moves away from the window's corner).
+    RECT rc;
+    POINT pr;
     GetWindowRect(b, &rc);
-    GetWindowRect(parent, &pr);
-    EXPECT_EQ(rc.left - pr.left, kLeft);
-    EXPECT_EQ(rc.top - pr.top, kTop);
+    ClientToScreen(parent, &pr);
+    EXPECT_EQ(rc.left - pr.x, kLeft);
+    EXPECT_EQ(rc.top - pr.y, kTop);
     EXPECT_EQ(rc.right - rc.left, kSize);
     EXPECT_EQ(rc.bottom - rc.top, kSize);
     EXPECT_EQ(GetProp(b, HOVERMODE), BUTTON_NORMAL);
@@ -262,10 +265,11 @@ TEST_F(ButtonTest, MissingNormalImageIsReportedAndGivesNoSize) {
     ASSERT_NE(b, 0u);
     EXPECT_NE(err.find("IMAGEBUTTON 55"), std::string::npos) << err;
     EXPECT_NE(err.find(dir.File("nothingN.BMP")), std::string::npos) << err;
-    RECT rc, pr;
+    RECT rc;
+    POINT pr;
     GetWindowRect(b, &rc);
-    GetWindowRect(parent, &pr);
-    EXPECT_EQ(rc.left - pr.left, kLeft);
+    ClientToScreen(parent, &pr);
+    EXPECT_EQ(rc.left - pr.x, kLeft);
     EXPECT_EQ(rc.right - rc.left, 0);
     EXPECT_EQ(rc.bottom - rc.top, 0);
     EXPECT_EQ(GetWindowRgnHandle(b), 0u);

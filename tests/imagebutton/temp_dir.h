@@ -6,15 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace orvane::test {
 
 struct TempDir {
     std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/orvane-imagebutton.XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
+    TempDir() : path(MakeTempFolder("orvane-imagebutton.")) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);

@@ -32,10 +32,11 @@ HeadlessGL::HeadlessGL(int width, int height) : width_(width), height_(height) {
     pfd.cAlphaBits = 8;
     pfd.cDepthBits = 24;
     pfd.cStencilBits = 8;
-    int format = ChoosePixelFormat(window_, &pfd);
-    if (!format || !SetPixelFormat(window_, format, &pfd)) throw std::runtime_error("headless format: " + LastBackendError());
-    context_ = wglCreateContext(window_);
-    if (!context_ || !wglMakeCurrent(window_, context_))
+    dc_ = GetDC(window_);
+    int format = ChoosePixelFormat(dc_, &pfd);
+    if (!format || !SetPixelFormat(dc_, format, &pfd)) throw std::runtime_error("headless format: " + LastBackendError());
+    context_ = wglCreateContext(dc_);
+    if (!context_ || !wglMakeCurrent(dc_, context_))
         throw std::runtime_error("headless context: " + LastBackendError());
     orvane::WIDTH = width;
     orvane::HEIGHT = height;
@@ -45,6 +46,7 @@ HeadlessGL::HeadlessGL(int width, int height) : width_(width), height_(height) {
 HeadlessGL::~HeadlessGL() {
     platform::wglMakeCurrent(0, 0);
     platform::wglDeleteContext(context_);
+    platform::ReleaseDC(window_, dc_);
     platform::DestroyWindow(window_);
     platform::ClearMessageQueue();
 }

@@ -1,5 +1,6 @@
-// A headless GL context for rendering tests: an EGL pbuffer through the
-// platform layer's headless backend, with depth and 8-bit stencil.
+// A headless GL context for rendering tests through the platform layer's
+// headless kind of window, with depth and 8-bit stencil: an EGL pbuffer on
+// Linux, a window that is never shown on Windows.
 #pragma once
 
 #include <GL/gl.h>
@@ -31,6 +32,7 @@ public:
 private:
     int width_, height_;
     platform::HWND window_ = 0;
+    platform::HDC dc_ = 0;
     platform::HGLRC context_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "orvane/platform/platform.h"
+#include "temp_folder.h"
 
 namespace texturetest {
 
@@ -116,11 +117,7 @@ Bytes Cat(Bytes a, const Bytes& b) {
 Bytes Pix(uint8_t b, uint8_t g, uint8_t r) { return {b, g, r}; }
 Bytes Pix(uint8_t b, uint8_t g, uint8_t r, uint8_t a) { return {b, g, r, a}; }
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-tex-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
+ScratchDir::ScratchDir() : path(orvane::test::MakeTempFolder("orvane-tex-")) {}
 
 ScratchDir::~ScratchDir() {
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace orvane::buttons {
 
@@ -29,7 +30,7 @@ bool InStarScaled(int size, double x, double y, double scale) {
     const double c = size / 2.0, outer = (size / 2.0 - 1) * scale, inner = outer * 0.45;
     std::vector<double> px, py;
     for (int k = 0; k < 10; ++k) {
-        const double a = -M_PI / 2 + k * M_PI / 5;
+        const double a = -std::numbers::pi / 2 + k * std::numbers::pi / 5;
         const double r = (k % 2 == 0) ? outer : inner;
         px.push_back(c + r * std::cos(a));
         py.push_back(c + r * std::sin(a));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -50,11 +51,12 @@ void NoMenu() {}
 HWND MakeButton(const std::string& stem, int x, int y, uint32_t id) {
     BMPTYPE = stem;
     const HWND b = CreateWindow(0, SZHOVERCLASS, "", WS_CHILD | WS_VISIBLE, x, y, 0, 0, HWINDOW, id);
-    RECT rc, parent;
+    RECT rc;
+    POINT client;  // the client area's corner on the screen
     GetWindowRect(b, &rc);
-    GetWindowRect(HWINDOW, &parent);
-    // The layout, for whoever drives the program from outside.
-    std::printf("button %u %d %d %d %d\n", id, rc.left - parent.left, rc.top - parent.top, rc.right - rc.left,
+    ClientToScreen(HWINDOW, &client);
+    // The layout in client coordinates, for whoever drives the program from outside.
+    std::printf("button %u %d %d %d %d\n", id, rc.left - client.x, rc.top - client.y, rc.right - rc.left,
                 rc.bottom - rc.top);
     std::fflush(stdout);
     return b;
@@ -82,6 +84,19 @@ void DrawScene(int width, int height) {
     glEnd();
 }
 
+// A new folder of our own under the system's temporary folder, or "" when none can be made.
+std::string MakeTemporaryFolder() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return {};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path p = base / ("imagebuttons." + std::to_string(random()));
+        if (std::filesystem::create_directory(p, ec)) return p.string();
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,12 +117,11 @@ int main(int argc, char** argv) {
     }
     bool ownDir = false;
     if (dir.empty()) {
-        char pattern[] = "/tmp/imagebuttons.XXXXXX";
-        if (!mkdtemp(pattern)) {
-            std::perror("imagebuttons: temporary folder");
+        dir = MakeTemporaryFolder();
+        if (dir.empty()) {
+            std::fprintf(stderr, "imagebuttons: cannot make a temporary folder\n");
             return 1;
         }
-        dir = pattern;
         ownDir = true;
     } else {
         std::error_code ec;

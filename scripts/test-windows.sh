@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds the library, programs and test programs
+# (scripts/build-windows.sh --tests), then, under Wine with a private Xvfb and
+# a private Wine prefix made in a temporary folder (removed afterwards), runs
+# the unit and rendering suites through CTest, the end-to-end tests of the demo
+# and the image-button example, and a client built against the zip's library.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+./scripts/build-windows.sh --tests
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -d "$tmp/wineprefix" ]; then
+    WINEPREFIX="$tmp/wineprefix" timeout 20 wineserver -k 2>/dev/null || true
+    WINEPREFIX="$tmp/wineprefix" timeout 20 wineserver -w 2>/dev/null || true
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+for n in $(seq 70 99); do
+  { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+[ -n "$xvfb_pid" ] || { echo "no free X display number" >&2; exit 1; }
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export WINEPREFIX="$tmp/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+timeout 120 wine wineboot -i >"$tmp/wineboot.log" 2>&1 || { tail "$tmp/wineboot.log"; exit 1; }
+
+# Suites and end-to-end tests (these make their own Xvfb and prefix).
+(cd build-win && ctest --output-on-failure --timeout 600)
+
+# The zip's library, used by a client built out of tree with the cross tool chain.
+unzip -q dist/orvane-windows-x86_64.zip -d "$tmp/zip"
+cmake -S tests/package/client -B "$tmp/client" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DOrvane_DIR="$tmp/zip/orvane-windows-x86_64/orvane/lib/cmake/Orvane" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$tmp/client" >/dev/null
+timeout 120 wine "$tmp/client/client.exe"
+echo "Windows stage passed in $(( $(date +%s) - start )) s."
