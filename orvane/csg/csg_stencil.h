@@ -59,7 +59,7 @@ extern bool ENABLEFASTCSG;
 // it falls back to the fast path.
 extern bool ENABLEROBUSTCSG;
 
-// The three ways COMPILECSG can resolve the expression, for the span form.
+// The three ways COMPILECSG can resolve the expression, for the span forms.
 enum class CsgPath : uint8_t { Exact, Fast, Robust };
 
 // Profiling: when set, COMPILECSG calls it with a stage number as each stage
