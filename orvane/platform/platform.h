@@ -73,7 +73,8 @@ constexpr uint32_t WM_MOUSEFIRST = 0x0200;
 constexpr uint32_t WM_MOUSELAST = 0x020E;
 constexpr uint32_t WM_USER = 0x0400;
 
-constexpr uint32_t SB_SETPARTS = WM_USER + 4;
+constexpr uint32_t SB_SETPARTS = WM_USER + 4;  // LPARAM: a ParamHandle to the parts' right edges
+constexpr uint32_t SB_GETPARTS = WM_USER + 6;  // LPARAM: a ParamHandle to room for WPARAM edges
 constexpr WPARAM SC_SCREENSAVE = 0xF140;
 constexpr WPARAM SC_MONITORPOWER = 0xF170;
 
@@ -238,6 +239,12 @@ HWND GetParent(HWND hwnd);
 uint32_t GetDlgCtrlID(HWND hwnd);
 uint32_t GetWindowStyle(HWND hwnd);
 std::string GetWindowText(HWND hwnd);
+// An LPARAM holds 32 bits on every system, so a message that carries an
+// address carries a handle to it: ParamHandle gives the same handle for the
+// same address for the life of the process, ParamPointer gives the address
+// back (nullptr for 0 or a handle never given).
+LPARAM ParamHandle(const void* pointer);
+const void* ParamPointer(LPARAM handle);
 bool SetWindowText(HWND hwnd, const char* title);
 // Window rectangle in screen coordinates (children: parent's origin plus their position).
 bool GetWindowRect(HWND hwnd, RECT* out);

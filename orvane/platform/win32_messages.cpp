@@ -81,7 +81,13 @@ bool PostKeyMessage(HWND hwnd, uint32_t msg, WPARAM vk, LPARAM lParam, uint32_t)
 }
 
 LRESULT SendMessage(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
-    return static_cast<LRESULT>(::SendMessageA(Wnd(hwnd), msg, wParam, lParam));
+    const ::HWND h = Wnd(hwnd);
+    ::LPARAM native = lParam;
+    // A window of the system's own classes reads the address itself, not the
+    // library's handle to it.
+    if ((msg == SB_SETPARTS || msg == SB_GETPARTS) && !ClassProc(static_cast<::ATOM>(::GetClassLongPtrA(h, GCW_ATOM))))
+        native = reinterpret_cast<::LPARAM>(ParamPointer(lParam));
+    return static_cast<LRESULT>(::SendMessageA(h, msg, wParam, native));
 }
 
 void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }

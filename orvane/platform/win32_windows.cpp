@@ -9,6 +9,8 @@
 
 #include "orvane/platform/win32_native.h"
 
+#include <commctrl.h>
+
 namespace orvane::platform {
 
 namespace win32 {
@@ -82,8 +84,25 @@ ATOM RegisterClass(const WNDCLASS& wc) {
 // not handed out, as their window procedures are not the library's kind.
 bool GetClassInfo(const char* className, WNDCLASS* out) {
     auto it = state.classes.find(className ? className : "");
-    if (it == state.classes.end()) return false;
-    if (out) *out = it->second;
+    if (it != state.classes.end()) {
+        if (out) *out = it->second;
+        return true;
+    }
+    // The system's own classes, the common controls' (the status bar) among
+    // them; they have no procedure of the library's.
+    static const bool controls = [] {
+        ::INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+        return ::InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)controls;
+    ::WNDCLASSEXA native{};
+    native.cbSize = sizeof native;
+    if (!className || !::GetClassInfoExA(nullptr, className, &native)) return false;
+    if (out) {
+        *out = WNDCLASS{};
+        out->style = native.style;
+        out->lpszClassName = className;
+    }
     return true;
 }
 

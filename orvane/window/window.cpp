@@ -60,12 +60,9 @@ uint32_t CursorId(int32_t type) {
     return (type >= 1 && type <= 16) ? table[type] : 0;
 }
 
-// Status bar: a child window holding its text and part edges, drawn as a
-// strip along the bottom of the frame when the frame is presented.
-// SB_SETPARTS would carry the address of EDGES[1]; a 32-bit LPARAM cannot
-// hold an address here, so it carries this handle to the library's EDGES.
-constexpr LPARAM kEdgesHandle = 1;
-
+// Status bar: the system's status-bar control where it has one (Windows);
+// elsewhere a child window of our own holding its text and part edges, drawn
+// as a strip along the bottom of the frame when the frame is presented.
 struct StatusBarState {
     int32_t parts[20] = {};
     int32_t count = 0;
@@ -74,7 +71,7 @@ StatusBarState statusBar;
 
 LRESULT StatusProc(HWND h, uint32_t msg, WPARAM w, LPARAM l) {
     if (msg == SB_SETPARTS) {
-        const int32_t* edges = l == kEdgesHandle ? &EDGES[1] : nullptr;
+        const auto* edges = static_cast<const int32_t*>(ParamPointer(l));
         statusBar.count = w > 20 ? 20 : static_cast<int32_t>(w);
         for (int32_t i = 0; i < statusBar.count; ++i) statusBar.parts[i] = edges ? edges[i] : 0;
         return 1;
@@ -260,9 +257,12 @@ HWND CREATESTATUSBAR(HWND PARENT) {
         const int32_t count = MAXSTATUSITEM < 0 ? 0 : (MAXSTATUSITEM > 20 ? 20 : MAXSTATUSITEM);
         for (int32_t i = 1; i <= count; ++i) EDGES[i] = STATUSITEM[i];
         statusBar = StatusBarState{};
-        SendMessage(AWND, SB_SETPARTS, static_cast<WPARAM>(MAXSTATUSITEM),
-                    kEdgesHandle);
-        AddPresentHook(DrawStatusBar);
+        // The count sent is the one copied: a control reading MAXSTATUSITEM edges
+        // past the 20 in EDGES would read beyond it.
+        SendMessage(AWND, SB_SETPARTS, static_cast<WPARAM>(count), ParamHandle(&EDGES[1]));
+        // The system's control draws itself; ours is drawn over the frame.
+        WNDCLASS wc;
+        if (GetClassInfo(kStatusClass, &wc) && wc.lpfnWndProc == StatusProc) AddPresentHook(DrawStatusBar);
     }
     return AWND;
 }

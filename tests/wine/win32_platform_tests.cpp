@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "orvane/platform/platform.h"
+#include "orvane/Orvane.h"
 
 using namespace orvane::platform;
 
@@ -111,6 +111,30 @@ TEST_F(Win32Platform, TheChosenFormatHasDepthAndStencilWhateverElseIsAsked) {
     wglMakeCurrent(0, 0);
     EXPECT_TRUE(wglDeleteContext(rc));
     ReleaseDC(window, dc);
+}
+
+// The library's status bar is the common controls' own: the system's class,
+// holding the library's text and the parts it was given.
+TEST(Win32StatusBar, IsTheSystemsControlWithTheLibrarysTextAndParts) {
+    UseBackend(BackendKind::Headless);
+    orvane::SHOWSTATUSBAR = true;
+    orvane::MAXSTATUSITEM = 2;
+    orvane::STATUSITEM[1] = 100;
+    orvane::STATUSITEM[2] = -1;
+    ASSERT_TRUE(orvane::CREATEOGLWINDOW("status bar test", 320, 240, 32, false));
+    orvane::SHOWSTATUSBAR = false;
+    ASSERT_NE(orvane::HSTATUS, 0u);
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo("msctls_statusbar32", &wc));
+    EXPECT_EQ(wc.lpfnWndProc, nullptr);  // no procedure of the library's: the system's class
+    EXPECT_EQ(GetParent(orvane::HSTATUS), orvane::HWINDOW);
+    EXPECT_EQ(GetWindowText(orvane::HSTATUS), "Percorso file");
+    int32_t parts[20] = {};
+    EXPECT_EQ(SendMessage(orvane::HSTATUS, SB_GETPARTS, 20, ParamHandle(parts)), 2);
+    EXPECT_EQ(parts[0], 100);
+    EXPECT_EQ(parts[1], -1);
+    orvane::DELETEOGLWINDOW();
+    ClearMessageQueue();
 }
 
 }  // namespace
