@@ -30,15 +30,6 @@ namespace {
 
 constexpr int kW = 240, kH = 180;
 
-int Differences(const Image& a, const Image& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.depth.size(); ++i)
-        if (std::memcmp(&a.rgba[i * 4], &b.rgba[i * 4], 4) != 0 ||
-            std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0)
-            ++n;
-    return n;
-}
-
 // The smallest axis-aligned box round the solid, grown by `pad` on every side.
 CSGBOX BoxOf(const Solid& s, double pad) {
     CSGBOX b{1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};

@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kW = 240, kH = 180;
 
-// Number of pixels whose colour or depth differ.
-int Differences(const Image& a, const Image& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.depth.size(); ++i)
-        if (std::memcmp(&a.rgba[i * 4], &b.rgba[i * 4], 4) != 0 ||
-            std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0)
-            ++n;
-    return n;
-}
-
 // The ways a scene is drawn: flat colours, arbitrary stencil at entry, lit,
 // and lit with the debug outlines.
 std::vector<std::pair<const char*, RenderOptions>> Variants() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -405,12 +406,7 @@ Image RenderScene(const test::HeadlessGL& gl, const Scene& s, const View& v, con
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (o.scrambleStencil) {
-        std::mt19937 rng(o.stencilSeed);
-        std::vector<uint8_t> noise(static_cast<size_t>(gl.width()) * gl.height());
-        for (auto& b : noise) b = static_cast<uint8_t>(rng());
-        glWindowPos2i(0, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glDrawPixels(gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, noise.data());
+        ScrambleStencil(gl, o.stencilSeed);
     }
     glTranslatef(static_cast<float>(v.tx), static_cast<float>(v.ty), static_cast<float>(-v.dist));
     glRotatef(static_cast<float>(v.rotX), 1, 0, 0);
@@ -548,6 +544,24 @@ Comparison Compare(const Scene& s, const Reference& ref, const Image& img, doubl
             }
         }
     return c;
+}
+
+void ScrambleStencil(const test::HeadlessGL& gl, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> noise(static_cast<size_t>(gl.width()) * gl.height());
+    for (auto& b : noise) b = static_cast<uint8_t>(rng());
+    glWindowPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, noise.data());
+}
+
+int Differences(const Image& a, const Image& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.depth.size(); ++i)
+        if (std::memcmp(&a.rgba[i * 4], &b.rgba[i * 4], 4) != 0 ||
+            std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0)
+            ++n;
+    return n;
 }
 
 }  // namespace orvane::csgtest

@@ -52,6 +52,12 @@ struct Image {
     std::vector<float> depth;
 };
 
+// Fills the stencil buffer with seeded noise: what a frame finds there must not matter.
+void ScrambleStencil(const test::HeadlessGL& gl, uint32_t seed);
+
+// Number of pixels whose colour or depth differ, bit for bit.
+int Differences(const Image& a, const Image& b);
+
 // How one frame is drawn through the renderer.
 struct RenderOptions {
     bool debug = false;

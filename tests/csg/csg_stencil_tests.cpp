@@ -299,12 +299,7 @@ void BeginDirect(const test::HeadlessGL& gl, const View& v) {
     glDisable(GL_LIGHTING);
     glClearColor(0.0f, 0.0f, 0.2f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    std::mt19937 rng(3);
-    std::vector<uint8_t> noise(static_cast<size_t>(gl.width()) * gl.height());
-    for (auto& b : noise) b = static_cast<uint8_t>(rng());
-    glWindowPos2i(0, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, noise.data());
+    ScrambleStencil(gl, 3);
     glTranslatef(static_cast<float>(v.tx), static_cast<float>(v.ty), static_cast<float>(-v.dist));
     glRotatef(static_cast<float>(v.rotX), 1, 0, 0);
     glRotatef(static_cast<float>(v.rotY), 0, 1, 0);
