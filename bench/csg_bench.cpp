@@ -282,15 +282,27 @@ void Print(const char* name, const Timing& t, const Timing& plain) {
 int main(int argc, char** argv) {
     std::string assets = ".";
     int rounds = 31, growthRounds = 9, width = 800, height = 600;
+    std::string only;  // a path to loop on alone, for a profiler
     for (int i = 1; i < argc; i += 2) {
         const bool hasValue = i + 1 < argc;
         if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
         else if (hasValue && !std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (hasValue && !std::strcmp(argv[i], "--only")) only = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N]\n");
+            std::fprintf(stderr,
+                         "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N]\n"
+                         "       csg_bench [--assets DIR] [--frames N] --only plain|exact|fast|fast-bounds|robust|robust-bounds\n");
             return 2;
         }
+    }
+    const char* const onlyKeys[] = {"plain", "exact", "fast", "fast-bounds", "robust", "robust-bounds"};
+    int which = -1;
+    for (int i = 0; i < 6; ++i)
+        if (only == onlyKeys[i]) which = i;
+    if (!only.empty() && which < 0) {
+        std::fprintf(stderr, "csg_bench: unknown path %s\n", only.c_str());
+        return 2;
     }
     if (chdir(assets.c_str()) != 0) {
         std::fprintf(stderr, "csg_bench: cannot enter %s\n", assets.c_str());
@@ -308,6 +320,15 @@ int main(int argc, char** argv) {
         [] { CsgCastleFrame(CsgPath::Fast, true); },    [] { CsgCastleFrame(CsgPath::Robust, false); },
         [] { CsgCastleFrame(CsgPath::Robust, true); }};
     const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
+    if (!only.empty()) {
+        // One path's castle frames and nothing else, so a profiler sees only them.
+        const std::function<void()> frame = which == 0 ? PlainCastleFrame : frames[which - 1];
+        const auto t = TimeInterleaved({frame}, rounds);
+        std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)   CPU %7.2f ms\n", only.c_str(), t[0].wall.median,
+                    t[0].wall.q1, t[0].wall.q3, t[0].cpu.median);
+        csgdemo::DEMOSHUTDOWN();
+        return 0;
+    }
     for (float yrot : {0.0f, 60.0f}) {
         XROT = 0;
         YROT = yrot;

@@ -62,22 +62,27 @@ double Side(const Plane& plane, const Clip4& p) {
     return plane[0] * p.v[0] + plane[1] * p.v[1] + plane[2] * p.v[2] + plane[3] * p.v[3] + plane[4];
 }
 
+// A face of the box clipped by the planes: at most one corner more per plane.
+struct Polygon {
+    Clip4 v[4 + 7];
+    int n = 0;
+};
+
 // Sutherland-Hodgman: the part of a convex polygon on the inside of a plane.
-void ClipPolygon(std::vector<Clip4>& poly, const Plane& plane, std::vector<Clip4>& scratch) {
-    scratch.clear();
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const Clip4& a = poly[i];
-        const Clip4& b = poly[(i + 1) % poly.size()];
+void ClipPolygon(Polygon& poly, const Plane& plane) {
+    Polygon out;
+    for (int i = 0; i < poly.n; ++i) {
+        const Clip4& a = poly.v[i];
+        const Clip4& b = poly.v[(i + 1) % poly.n];
         const double da = Side(plane, a), db = Side(plane, b);
-        if (da >= 0) scratch.push_back(a);
+        if (da >= 0) out.v[out.n++] = a;
         if ((da >= 0) != (db >= 0)) {
             const double t = da / (da - db);
-            Clip4 m;
+            Clip4& m = out.v[out.n++];
             for (int k = 0; k < 4; ++k) m.v[k] = a.v[k] + t * (b.v[k] - a.v[k]);
-            scratch.push_back(m);
         }
     }
-    poly.swap(scratch);
+    poly = out;
 }
 
 }  // namespace
@@ -100,11 +105,12 @@ PixelRect ScreenRect(const Camera& cam, const CSGBOX& box) {
     };
     const int planeCount = cam.depthClip ? 7 : 5;
     double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-    std::vector<Clip4> poly, scratch;
     for (const auto& f : kFaces) {
-        poly.assign({corner[f[0]], corner[f[1]], corner[f[2]], corner[f[3]]});
-        for (int k = 0; k < planeCount && !poly.empty(); ++k) ClipPolygon(poly, planes[k], scratch);
-        for (const Clip4& p : poly) {
+        Polygon poly;
+        for (int c : f) poly.v[poly.n++] = corner[c];
+        for (int k = 0; k < planeCount && poly.n > 0; ++k) ClipPolygon(poly, planes[k]);
+        for (int i = 0; i < poly.n; ++i) {
+            const Clip4& p = poly.v[i];
             for (int a = 0; a < 2; ++a) {
                 const double ndc = std::clamp(p.v[a] / p.v[3], -2.0, 2.0);
                 lo[a] = std::min(lo[a], ndc);
@@ -168,7 +174,7 @@ const QueryCalls& Queries() {
 
 // Per-call scratch, kept to spare the allocations every frame.
 struct BoundsState {
-    std::vector<PixelRect> a, b, c, step, tagArea;
+    std::vector<PixelRect> a, b, c, step, tagArea, redo;
     std::vector<Run> runs;
     std::vector<size_t> lastRun;
     std::vector<char> partnered;
@@ -254,23 +260,48 @@ struct Where {
     }
 };
 
+int64_t Area(const PixelRect& r) { return r.Empty() ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+// What cutting a step's rectangle in two costs (two more calls and a query),
+// in pixels of rectangle: a split that saves fewer is not made.
+constexpr int64_t kSplitPixels = 4096;
+
+// Adds a rectangle to a list of disjoint ones, joining it with any it meets
+// or whose joint rectangle wastes fewer pixels than a split costs.
+void AddRect(std::vector<PixelRect>& list, PixelRect r) {
+    for (size_t i = 0; i < list.size();) {
+        const PixelRect h = csgbounds::Hull(list[i], r);
+        if (!csgbounds::Intersect(list[i], r).Empty() || Area(h) <= Area(list[i]) + Area(r) + kSplitPixels) {
+            r = h;
+            list[i] = list.back();
+            list.pop_back();
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    list.push_back(r);
+}
+
 // Stage 3 with rectangles. As on the fast path each step stamps the pixels
 // its solid's front faces pass with a tag of its own and pushes the surface
 // back where its back faces find that stamp; here both draws are cut to a
 // rectangle. Stale stamps matter only where a later step with the same tag
 // looks, so the stencil is cleared once over all the steps' rectangles and
-// after that only where a reused tag's earlier area meets its new rectangle.
+// after that only where a reused tag's earlier area meets its new rectangles.
 //
 // A step does at a pixel what the depth there tells it, and after it the
 // depth is one it would leave as it is. So past the first pass a step needs
 // doing again only where a later step has moved the depth since, and only
 // where that step's solid meets its own: an occlusion query on each push-back
 // draw says which steps moved any (asked only for steps whose boxes meet
-// another's). A pass in which nothing moved ends the passes.
-void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits, const Where& where) {
+// another's). Such a step is done in as many rectangles as there are
+// separate places to do it in. A pass in which nothing moved ends the passes.
+// Returns where the depth may have been moved.
+PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBits, const Where& where) {
     PixelRect all;
     for (const PixelRect& r : step) all = csgbounds::Hull(all, r);
-    if (all.Empty()) return;
+    if (all.Empty()) return {};
     const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
     const uint32_t tags = 1u << tagBits;
     BoundsState& st = g_bounds;
@@ -285,8 +316,16 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             if (!csgbounds::Intersect(step[j], step[k]).Empty() &&
                 (where.Meets(B[j].BOX, B[k].BOX, both) || where.Meets(B[k].BOX, B[j].BOX, both)))
                 st.partnered[j] = st.partnered[k] = 1;
+    st.queries.clear();
     size_t queries = 0;
-    st.queries.resize(3 * B.size());
+    auto newQuery = [&] {
+        if (queries == st.queries.size()) {
+            const size_t more = B.size() + 8;
+            st.queries.resize(queries + more);
+            qc.gen(static_cast<GLsizei>(more), st.queries.data() + queries);
+        }
+        return static_cast<int>(queries++);
+    };
 
     // Whether a run moved the depth, asking GL when not yet known.
     auto moved = [&](Run& r) {
@@ -297,19 +336,22 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
         }
         return r.moved == 1;
     };
-    // The rectangle step k must be done again in: runs are numbered from 1
-    // in order, and lastRun[k] is step k's latest.
-    auto again = [&](size_t k) {
-        PixelRect r;
+    // Where step k must be done again: runs are numbered from 1 in order,
+    // and lastRun[k] is past step k's latest.
+    auto again = [&](size_t k, std::vector<PixelRect>& out) {
+        out.clear();
+        size_t mover = B.size();
+        PixelRect reach;
         for (size_t i = st.lastRun[k]; i < st.runs.size(); ++i) {
             Run& run = st.runs[i];
-            if (run.moved == 0 || csgbounds::Intersect(run.rect, step[k]).Empty()) continue;
+            if (run.moved == 0) continue;
+            const PixelRect shared = csgbounds::Intersect(run.rect, step[k]);
+            if (shared.Empty() || !moved(run)) continue;
             // The mover changed pixels of its own rectangle only.
-            const PixelRect m = csgbounds::Intersect(where.Again(B[run.step].BOX, B[k].BOX),
-                                                     csgbounds::Intersect(run.rect, step[k]));
-            if (!m.Empty() && moved(run)) r = csgbounds::Hull(r, m);
+            if (run.step != mover) mover = run.step, reach = where.Again(B[mover].BOX, B[k].BOX);
+            const PixelRect m = csgbounds::Intersect(reach, shared);
+            if (!m.Empty()) AddRect(out, m);
         }
-        return r;
     };
 
     TWOSIDEON();
@@ -321,44 +363,46 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
     Scissor(all);
     glClear(GL_STENCIL_BUFFER_BIT);
     uint32_t tag = 0;
+    PixelRect touched;
     for (int pass = 0; pass < 3; ++pass) {
         const size_t passStart = st.runs.size();
         for (size_t k = 0; k < B.size(); ++k) {
             if (step[k].Empty()) continue;
-            const PixelRect rect = pass == 0 ? step[k] : again(k);
-            if (rect.Empty()) continue;
+            if (pass == 0) st.redo.assign(1, step[k]);
+            else again(k, st.redo);
+            if (st.redo.empty()) continue;
             PixelRect& area = st.tagArea[tag];
-            const PixelRect stale = csgbounds::Intersect(area, rect);
-            if (!stale.Empty()) {
+            for (const PixelRect& rect : st.redo) {
+                const PixelRect stale = csgbounds::Intersect(area, rect);
+                if (stale.Empty()) continue;
                 Scissor(stale);
                 glClear(GL_STENCIL_BUFFER_BIT);
             }
-            area = csgbounds::Hull(area, rect);
+            for (const PixelRect& rect : st.redo) area = csgbounds::Hull(area, rect);
             const GLint stamp = static_cast<GLint>((tag << 1) | 1u);
             tag = (tag + 1) % tags;
-            Scissor(rect);
-            glDepthMask(GL_FALSE);
-            glDepthFunc(GL_LESS);
-            glCullFace(GL_BACK);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-            glStencilFunc(GL_ALWAYS, stamp, ~0u);
-            Draw(B[k].PROC);
-            glCullFace(GL_FRONT);
-            glDepthMask(GL_TRUE);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            glStencilFunc(GL_EQUAL, stamp, ~0u);
-            glDepthFunc(GL_GREATER);
-            int query = -1;
-            if (st.partnered[k] && qc.Usable()) {
-                if (queries == 0) qc.gen(static_cast<GLsizei>(st.queries.size()), st.queries.data());
-                query = static_cast<int>(queries++);
-                qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
+            for (const PixelRect& rect : st.redo) {
+                Scissor(rect);
+                touched = csgbounds::Hull(touched, rect);
+                glDepthMask(GL_FALSE);
+                glDepthFunc(GL_LESS);
+                glCullFace(GL_BACK);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                glStencilFunc(GL_ALWAYS, stamp, ~0u);
+                Draw(B[k].PROC);
+                glCullFace(GL_FRONT);
+                glDepthMask(GL_TRUE);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                glStencilFunc(GL_EQUAL, stamp, ~0u);
+                glDepthFunc(GL_GREATER);
+                const int query = st.partnered[k] && qc.Usable() ? newQuery() : -1;
+                if (query >= 0) qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
+                Draw(B[k].PROC);
+                if (query >= 0) qc.end(GL_SAMPLES_PASSED);
+                // A step no other step's box meets matters to none; without
+                // queries a step that does counts as having moved the depth.
+                st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
             }
-            Draw(B[k].PROC);
-            if (query >= 0) qc.end(GL_SAMPLES_PASSED);
-            // A step no other step's box meets matters to none; without
-            // queries a step that does counts as having moved the depth.
-            st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
             st.lastRun[k] = st.runs.size();
         }
         if (pass == 2) break;
@@ -367,11 +411,12 @@ void SubtractBounded(Solids B, const std::vector<PixelRect>& step, int stencilBi
             any = st.runs[i].moved != 0 && moved(st.runs[i]);
         if (!any) break;
     }
-    if (queries > 0) qc.del(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+    if (!st.queries.empty()) qc.del(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
     TWOSIDEOFF();
+    return touched;
 }
 
 void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& out) {
@@ -419,9 +464,24 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
     glCullFace(GL_BACK);
     glDepthFunc(GL_LESS);
 
-    // Stage 1: C in colour; the outlines are drawn whole, as they are wider than the solids.
+    // Stage 1: C in colour. Its colour lasts only where the resolved depth
+    // is a face of A's (clipping) or one the steps pushed it to, all within
+    // A's rectangles; elsewhere stage 5 draws C again over it. So it is cut
+    // to those rectangles, unless earlier colour shows through (blending, a
+    // logic op) or the depth test is off. The outlines are drawn whole, as
+    // they are wider than the solids.
     Stage(1);
-    DrawVisible(C, st.c);
+    PixelRect kept;
+    for (const PixelRect& r : st.a) kept = csgbounds::Hull(kept, r);
+    const bool cutC = !ENABLEDEBUGCSG && glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_BLEND) &&
+                      !glIsEnabled(GL_COLOR_LOGIC_OP);
+    if (cutC) {
+        glEnable(GL_SCISSOR_TEST);
+        Scissor(kept);
+    }
+    for (size_t i = 0; i < C.size(); ++i)
+        if (!(cutC ? csgbounds::Intersect(st.c[i], kept) : st.c[i]).Empty()) Draw(C[i].PROC);
+    glDisable(GL_SCISSOR_TEST);
     if (ENABLEDEBUGCSG)
         for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);
 
@@ -435,10 +495,11 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
 
     // Stage 3.
     Stage(3);
+    PixelRect pushed;  // where the steps may have moved the depth
     if (!B.empty()) {
         st.step.clear();
         for (size_t k = 0; k < B.size(); ++k) st.step.push_back(st.b[k].Empty() ? st.b[k] : where.Of(B[k].BOX));
-        SubtractBounded(B, st.step, stencilBits, where);
+        pushed = SubtractBounded(B, st.step, stencilBits, where);
         // The state the exact steps leave.
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         glStencilFunc(GL_NOTEQUAL, 0, 1);
@@ -446,13 +507,18 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
         glCullFace(GL_BACK);
     }
 
-    // Stage 4: clip to A's back faces, then return to C's front faces; the
-    // cull mode is what CLIP and UNCLIP leave, called or not.
+    // Stage 4: clip to A's back faces, then return to C's front faces. Only
+    // a push can leave the depth behind C's front face (clipping brings it
+    // nearer), so C is drawn only where the steps pushed. The cull mode is
+    // what CLIP and UNCLIP leave, called or not.
     Stage(4);
     for (size_t i = 0; i < A.size(); ++i)
         if (!st.a[i].Empty()) CLIP(A[i].PROC);
+    glEnable(GL_SCISSOR_TEST);
+    Scissor(pushed);
     for (size_t i = 0; i < C.size(); ++i)
-        if (!st.c[i].Empty()) UNCLIP(C[i].PROC);
+        if (!csgbounds::Intersect(st.c[i], pushed).Empty()) UNCLIP(C[i].PROC);
+    glDisable(GL_SCISSOR_TEST);
     glCullFace(C.empty() ? GL_BACK : GL_FRONT);
     if (ENABLEDEBUGCSG)
         for (const CSGSOLID& b : B) DRAWDEBUGCSG(b.PROC);

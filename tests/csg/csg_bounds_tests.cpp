@@ -208,6 +208,36 @@ TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
     }
 }
 
+// C's colour from the frame's start shows where the depth ends on a kept
+// solid's back face (here inside a box left open towards the eye, away from
+// any cut) and, under blending, everywhere C is drawn again.
+TEST(CsgBounds, ColourSeenThroughAnOpenSolidOrBlendedIsTheExactOne) {
+    Solid open = Box({-1.4, 0, 0}, {0.8, 0.8, 0.8});
+    std::erase_if(open.faces, [&](const std::vector<int>& f) {
+        return std::all_of(f.begin(), f.end(), [&](int i) { return open.verts[i].z > 0.7; });
+    });
+    ASSERT_EQ(open.faces.size(), 5u);
+    Scene s{{open, Box({1.4, 0, 0}, {0.8, 0.8, 0.8})}, {Box({1.4, 0, 0.8}, {0.3, 0.3, 0.4})}, {Slab(-4)}};
+    PaintDistinct(s);
+    const View v{8, 10, 12};
+    test::HeadlessGL gl(kW, kH);
+    ExpectExactImage(gl, s, v, "an open kept solid");
+
+    auto blended = [](Renderer inner) -> Renderer {
+        return [inner](std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                       std::span<const ORVANEPROCEDURE> C, bool pointerForm) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            inner(A, B, C, pointerForm);
+            glDisable(GL_BLEND);
+        };
+    };
+    RenderOptions o;
+    const Image exact = RenderScene(gl, s, v, o, blended(DefaultRenderer));
+    o.fast = true;
+    EXPECT_EQ(Differences(exact, RenderScene(gl, s, v, o, blended(Bounded(s, 0)))), 0) << "blending";
+}
+
 // Calls per slot when one scene is drawn.
 std::map<int, int> CountCalls(const test::HeadlessGL& gl, const Scene& s, const View& v, bool fast, bool debug,
                               bool robust = false) {
@@ -280,6 +310,23 @@ TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     EXPECT_EQ(calls.at(3), 5) << "b1";
     EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
     ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
+}
+
+// A hidden cut (listed first) is reached in two far-apart places by two
+// cuts that end inside it: it is done again in each place, as two pieces,
+// not over the rectangle round both.
+TEST(CsgBounds, AStepOwedInTwoPlacesIsDoneInBoth) {
+    Scene s{{Box({0, 0, 0}, {3, 1.5, 1})},
+            {Box({0, 0, 0}, {2.8, 1.2, 0.3}), Box({-2.2, -0.8, 0.7}, {0.3, 0.3, 0.6}),
+             Box({2.2, 0.8, 0.7}, {0.3, 0.3, 0.6})},
+            {Slab(-4)}};
+    PaintDistinct(s);
+    const View v{8, 0, 0};
+    test::HeadlessGL gl(kW, kH);
+    const auto calls = CountCalls(gl, s, v, true, false);
+    EXPECT_EQ(calls.at(1), 7) << "the hidden cut: once, twice again, and its wall";
+    EXPECT_EQ(calls.at(2), 5) << "a cut reaching it: once, again after the hidden one moved, and its wall";
+    ExpectExactImage(gl, s, v, "a hidden cut owed in two places");
 }
 
 // The robust path with boxes gives its own image without them, over its
