@@ -283,16 +283,19 @@ int main(int argc, char** argv) {
     std::string assets = ".";
     int rounds = 31, growthRounds = 9, width = 800, height = 600;
     std::string only;  // a path to loop on alone, for a profiler
+    float onlyYrot = 0;
     for (int i = 1; i < argc; i += 2) {
         const bool hasValue = i + 1 < argc;
         if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
         else if (hasValue && !std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        else if (hasValue && !std::strcmp(argv[i], "--yrot")) onlyYrot = static_cast<float>(std::atof(argv[i + 1]));
         else {
             std::fprintf(stderr,
                          "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N]\n"
-                         "       csg_bench [--assets DIR] [--frames N] --only plain|exact|fast|fast-bounds|robust|robust-bounds\n");
+                         "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES]\n"
+                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds\n");
             return 2;
         }
     }
@@ -322,6 +325,7 @@ int main(int argc, char** argv) {
     const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
     if (!only.empty()) {
         // One path's castle frames and nothing else, so a profiler sees only them.
+        YROT = onlyYrot;
         const std::function<void()> frame = which == 0 ? PlainCastleFrame : frames[which - 1];
         const auto t = TimeInterleaved({frame}, rounds);
         std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)   CPU %7.2f ms\n", only.c_str(), t[0].wall.median,

@@ -337,7 +337,10 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
         return r.moved == 1;
     };
     // Where step k must be done again: runs are numbered from 1 in order,
-    // and lastRun[k] is past step k's latest.
+    // and lastRun[k] is past step k's latest. A run of the pass under way
+    // counts as having moved the depth: asking would make the caller wait
+    // for the GPU at every step, which costs more than the pixels saved.
+    size_t passStart = 0;
     auto again = [&](size_t k, std::vector<PixelRect>& out) {
         out.clear();
         size_t mover = B.size();
@@ -346,7 +349,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
             Run& run = st.runs[i];
             if (run.moved == 0) continue;
             const PixelRect shared = csgbounds::Intersect(run.rect, step[k]);
-            if (shared.Empty() || !moved(run)) continue;
+            if (shared.Empty() || (i < passStart && !moved(run))) continue;
             // The mover changed pixels of its own rectangle only.
             if (run.step != mover) mover = run.step, reach = where.Again(B[mover].BOX, B[k].BOX);
             const PixelRect m = csgbounds::Intersect(reach, shared);
@@ -365,7 +368,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
     uint32_t tag = 0;
     PixelRect touched;
     for (int pass = 0; pass < 3; ++pass) {
-        const size_t passStart = st.runs.size();
+        passStart = st.runs.size();
         for (size_t k = 0; k < B.size(); ++k) {
             if (step[k].Empty()) continue;
             if (pass == 0) st.redo.assign(1, step[k]);

@@ -292,9 +292,11 @@ TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     // Three cuts chained along the view, listed farthest first (b3, b2, b1):
     // b1 moves the surface in the first pass, b2 in the second, b3 in the
     // third. A step is done again only after a step whose box meets its own
-    // moved the surface: b2 (meeting both) in every pass, b3 (meeting only b2)
-    // in the first and third, b1 (meeting only b2) in the first and second.
-    // A fourth cut, at a corner away from them, is done once.
+    // moved the surface, or may have (a step earlier in the same pass, whose
+    // query is not waited for): b2 (meeting both) in every pass, b3 (meeting
+    // only b2) in the first and third, b1 (meeting only b2) in every pass, the
+    // third after b2's step of that pass. A fourth cut, at a corner away from
+    // them, is done once.
     const EdgeCase* chain = nullptr;
     const auto cases = EdgeCases();
     for (const EdgeCase& c : cases)
@@ -307,7 +309,7 @@ TEST(CsgBounds, ChainedCutsTakeEveryPassTheyNeed) {
     const auto calls = CountCalls(gl, s, chain->view, true, false);
     EXPECT_EQ(calls.at(1), 5) << "b3";
     EXPECT_EQ(calls.at(2), 7) << "b2";
-    EXPECT_EQ(calls.at(3), 5) << "b1";
+    EXPECT_EQ(calls.at(3), 7) << "b1";
     EXPECT_EQ(calls.at(4), 3) << "the cut at the corner";
     ExpectExactImage(gl, s, chain->view, "three chained cuts and one at a corner");
 }
