@@ -398,7 +398,8 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
                 glStencilFunc(GL_EQUAL, stamp, ~0u);
                 glDepthFunc(GL_GREATER);
-                const int query = st.partnered[k] && qc.Usable() ? newQuery() : -1;
+                // Nothing reads the last pass's queries.
+                const int query = pass < 2 && st.partnered[k] && qc.Usable() ? newQuery() : -1;
                 if (query >= 0) qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
                 Draw(B[k].PROC);
                 if (query >= 0) qc.end(GL_SAMPLES_PASSED);
