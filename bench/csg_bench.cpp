@@ -141,17 +141,21 @@ void OnStage(int32_t stage) {
     g_lastTime = now;
 }
 
-// Mean milliseconds per stage over the frames.
-std::vector<double> StageCosts(const std::function<void()>& frame, int frames) {
-    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
-    frame();  // warm-up
-    std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+// Mean milliseconds per stage over the rounds, the frames taken in turn (one
+// of each per round, after a warm-up round), as the timed frames are.
+std::vector<std::vector<double>> StageCosts(const std::vector<std::function<void()>>& frames, int rounds) {
+    for (const auto& f : frames) f();
+    std::vector<std::vector<double>> sums(frames.size(), std::vector<double>(kStages, 0.0));
     CSGSTAGEHOOK = OnStage;
-    for (int i = 0; i < frames; ++i) frame();
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < frames.size(); ++i) {
+            std::fill(std::begin(g_stageMs), std::end(g_stageMs), 0.0);
+            g_lastStage = -1;
+            frames[i]();
+            for (int s = 0; s < kStages; ++s) sums[i][s] += g_stageMs[s] / rounds;
+        }
     CSGSTAGEHOOK = nullptr;
-    std::vector<double> out;
-    for (double ms : g_stageMs) out.push_back(ms / frames);
-    return out;
+    return sums;
 }
 
 void PrintStages(const char* name, const std::vector<double>& ms) {
@@ -348,7 +352,8 @@ int main(int argc, char** argv) {
                     s[3].wall.median / s[2].wall.median, s[3].wall.median / s[0].wall.median,
                     s[4].wall.median / s[2].wall.median, s[5].wall.median / s[4].wall.median);
         PrintStageHeader();
-        for (int i = 0; i < 5; ++i) PrintStages(pathNames[i], StageCosts(frames[i], std::max(3, rounds / 3)));
+        const auto stages = StageCosts(frames, std::max(3, rounds / 3));
+        for (int i = 0; i < 5; ++i) PrintStages(pathNames[i], stages[i]);
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
@@ -373,8 +378,10 @@ int main(int argc, char** argv) {
         PrintStageHeader();
         const char* const modeNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
         const int modes[] = {1, 2, 4, 3, 5};
-        for (int i = 0; i < 5; ++i)
-            PrintStages(modeNames[i], StageCosts([&, i] { GrowthFrame(modes[i], cuts, boxes); }, 3));
+        std::vector<std::function<void()>> staged;
+        for (int m : modes) staged.push_back([&, m] { GrowthFrame(m, cuts, boxes); });
+        const auto stages = StageCosts(staged, 3);
+        for (int i = 0; i < 5; ++i) PrintStages(modeNames[i], stages[i]);
     }
     UsePath(CsgPath::Fast);
     csgdemo::ABILITACONFINI = true;

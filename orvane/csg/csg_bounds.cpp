@@ -105,17 +105,25 @@ PixelRect ScreenRect(const Camera& cam, const CSGBOX& box) {
     };
     const int planeCount = cam.depthClip ? 7 : 5;
     double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-    for (const auto& f : kFaces) {
-        Polygon poly;
-        for (int c : f) poly.v[poly.n++] = corner[c];
-        for (int k = 0; k < planeCount && poly.n > 0; ++k) ClipPolygon(poly, planes[k]);
-        for (int i = 0; i < poly.n; ++i) {
-            const Clip4& p = poly.v[i];
-            for (int a = 0; a < 2; ++a) {
-                const double ndc = std::clamp(p.v[a] / p.v[3], -2.0, 2.0);
-                lo[a] = std::min(lo[a], ndc);
-                hi[a] = std::max(hi[a], ndc);
-            }
+    auto take = [&](const Clip4& p) {
+        for (int a = 0; a < 2; ++a) {
+            const double ndc = std::clamp(p.v[a] / p.v[3], -2.0, 2.0);
+            lo[a] = std::min(lo[a], ndc);
+            hi[a] = std::max(hi[a], ndc);
+        }
+    };
+    // Most boxes lie wholly inside every plane: their corners are the bounds.
+    bool inside = true;
+    for (int i = 0; i < 8 && inside; ++i)
+        for (int k = 0; k < planeCount && inside; ++k) inside = Side(planes[k], corner[i]) >= 0;
+    if (inside) {
+        for (const Clip4& c : corner) take(c);
+    } else {
+        for (const auto& f : kFaces) {
+            Polygon poly;
+            for (int c : f) poly.v[poly.n++] = corner[c];
+            for (int k = 0; k < planeCount && poly.n > 0; ++k) ClipPolygon(poly, planes[k]);
+            for (int i = 0; i < poly.n; ++i) take(poly.v[i]);
         }
     }
     if (!(lo[0] <= hi[0])) return {};
@@ -538,11 +546,18 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
     TWOSIDEOFF();
     glCullFace(GL_FRONT);
     TWOSIDEON();
-    glEnable(GL_SCISSOR_TEST);
+    bool cut = false;
     for (size_t k = 0; k < B.size(); ++k) {
         const PixelRect r = st.b[k].Empty() ? st.b[k] : where.Shown(B[k].BOX);
         if (r.Empty()) continue;
-        Scissor(r);
+        // A rectangle near the solid's own saves less than changing the scissor costs.
+        const bool cutHere = Area(r) * 4 < Area(st.b[k]) * 3;
+        if (cutHere != cut) {
+            if (cutHere) glEnable(GL_SCISSOR_TEST);
+            else glDisable(GL_SCISSOR_TEST);
+            cut = cutHere;
+        }
+        if (cutHere) Scissor(r);
         Draw(B[k].PROC);
     }
     glDisable(GL_SCISSOR_TEST);
