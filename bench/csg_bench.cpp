@@ -127,8 +127,10 @@ void CsgCastleFrame(CsgPath path, bool boxes) {
 // The stage hook waits for the GPU at every stage boundary, so these frames
 // run apart from the timed ones and add up to a little more.
 
-constexpr int kStages = 7;
-const char* const kStageNames[kStages] = {"set-up", "C", "kept depth", "subtract", "clip", "colour", "merge"};
+// Columns: the renderer's stages 0 to 6, then its stage 8 (the bounds-aware
+// path's steps done again after the first pass); 7 ends the frame.
+constexpr int kStages = 8;
+const char* const kStageNames[kStages] = {"set-up", "C", "kept depth", "subtract", "clip", "colour", "merge", "redo"};
 double g_stageMs[kStages];
 int g_lastStage = -1;
 std::chrono::steady_clock::time_point g_lastTime;
@@ -137,7 +139,7 @@ void OnStage(int32_t stage) {
     glFinish();
     const auto now = std::chrono::steady_clock::now();
     if (g_lastStage >= 0) g_stageMs[g_lastStage] += std::chrono::duration<double, std::milli>(now - g_lastTime).count();
-    g_lastStage = stage < kStages ? stage : -1;
+    g_lastStage = stage == 8 ? 7 : stage < 7 ? stage : -1;
     g_lastTime = now;
 }
 

@@ -377,6 +377,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
     PixelRect touched;
     for (int pass = 0; pass < 3; ++pass) {
         passStart = st.runs.size();
+        if (pass == 1) Stage(8);
         for (size_t k = 0; k < B.size(); ++k) {
             if (step[k].Empty()) continue;
             if (pass == 0) st.redo.assign(1, step[k]);

@@ -66,6 +66,8 @@ enum class CsgPath : uint8_t { Exact, Fast, Robust };
 // begins (0 set-up, 1 C in colour, 2 depth of the kept solids, 3 subtraction,
 // 4 clipping, 5 colour, 6 merging a robust layer into the frame) and with 7
 // at the end. The robust path goes through stages 2 to 6 once per kept solid.
+// The bounds-aware fast path calls it with 8 when the subtraction's second
+// pass begins (the steps done again), if there is one.
 extern void (*CSGSTAGEHOOK)(int32_t STAGE);
 
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;

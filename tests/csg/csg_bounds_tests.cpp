@@ -331,6 +331,43 @@ TEST(CsgBounds, AStepOwedInTwoPlacesIsDoneInBoth) {
     ExpectExactImage(gl, s, v, "a hidden cut owed in two places");
 }
 
+// The stage hook sees the bounds-aware path's second pass (8) only when a
+// step is owed one, between the subtraction (3) and the clipping (4).
+std::vector<int> g_stages;
+TEST(CsgBounds, StageHookMarksTheStepsDoneAgain) {
+    const auto cases = EdgeCases();
+    const auto chain = std::find_if(cases.begin(), cases.end(), [](const EdgeCase& c) {
+        return std::string(c.name).rfind("three chained", 0) == 0;
+    });
+    ASSERT_NE(chain, cases.end());
+    Scene chained = chain->scene;
+    PaintDistinct(chained);
+    Scene single{{Box({0, 0, 0}, {1.5, 1.5, 1.5})}, {Box({0, 0, 1.5}, {0.6, 0.6, 0.8})}, {Slab(-4)}};
+    PaintDistinct(single);
+    struct Case {
+        const char* name;
+        const Scene& scene;
+        View view;
+        bool fast;
+        std::vector<int> want;
+    };
+    const Case table[] = {
+        {"chained, exact", chained, chain->view, false, {0, 1, 2, 3, 4, 5, 7}},
+        {"chained, bounds", chained, chain->view, true, {0, 1, 2, 3, 8, 4, 5, 7}},
+        {"one cut, bounds", single, {8, 0, 0}, true, {0, 1, 2, 3, 4, 5, 7}},
+    };
+    test::HeadlessGL gl(kW, kH);
+    for (const Case& c : table) {
+        g_stages.clear();
+        CSGSTAGEHOOK = [](int32_t stage) { g_stages.push_back(stage); };
+        RenderOptions o;
+        o.fast = c.fast;
+        RenderScene(gl, c.scene, c.view, o, Bounded(c.scene, 0));
+        CSGSTAGEHOOK = nullptr;
+        EXPECT_EQ(g_stages, c.want) << c.name;
+    }
+}
+
 // The robust path with boxes gives its own image without them, over its
 // reference scenes (the classic cases, grid scenes) and the castle, through
 // the path form and through the switches with ENABLEROBUSTCSG on; among them
