@@ -481,13 +481,16 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
     // is a face of A's (clipping) or one the steps pushed it to, all within
     // A's rectangles; elsewhere stage 5 draws C again over it. So it is cut
     // to those rectangles, unless earlier colour shows through (blending, a
-    // logic op) or the depth test is off. The outlines are drawn whole, as
-    // they are wider than the solids.
+    // logic op) or the stages write no depth for stage 5 to match. The
+    // outlines are drawn whole, as they are wider than the solids.
     Stage(1);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    const bool depthWritten = depthMask && glIsEnabled(GL_DEPTH_TEST);
     PixelRect kept;
     for (const PixelRect& r : st.a) kept = csgbounds::Hull(kept, r);
-    const bool cutC = !ENABLEDEBUGCSG && glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_BLEND) &&
-                      !glIsEnabled(GL_COLOR_LOGIC_OP);
+    const bool cutC =
+        !ENABLEDEBUGCSG && depthWritten && !glIsEnabled(GL_BLEND) && !glIsEnabled(GL_COLOR_LOGIC_OP);
     if (cutC) {
         glEnable(GL_SCISSOR_TEST);
         Scissor(kept);
@@ -520,17 +523,21 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
         glCullFace(GL_BACK);
     }
 
-    // Stage 4: clip to A's back faces, then return to C's front faces. Only
-    // a push can leave the depth behind C's front face (clipping brings it
-    // nearer), so C is drawn only where the steps pushed. The cull mode is
-    // what CLIP and UNCLIP leave, called or not.
+    // Stage 4: clip to A's back faces, then return to C's front faces. Once
+    // stage 2 has written C's depth, only a push can leave the depth behind
+    // C's front face (clipping brings it nearer), so C is then drawn only
+    // where the steps pushed. The cull mode is what CLIP and UNCLIP leave,
+    // called or not.
     Stage(4);
     for (size_t i = 0; i < A.size(); ++i)
         if (!st.a[i].Empty()) CLIP(A[i].PROC);
+    const PixelRect back = depthWritten ? pushed : PixelRect{cam.viewport[0], cam.viewport[1],
+                                                             cam.viewport[0] + cam.viewport[2],
+                                                             cam.viewport[1] + cam.viewport[3]};
     glEnable(GL_SCISSOR_TEST);
-    Scissor(pushed);
+    Scissor(back);
     for (size_t i = 0; i < C.size(); ++i)
-        if (!csgbounds::Intersect(st.c[i], pushed).Empty()) UNCLIP(C[i].PROC);
+        if (!csgbounds::Intersect(st.c[i], back).Empty()) UNCLIP(C[i].PROC);
     glDisable(GL_SCISSOR_TEST);
     glCullFace(C.empty() ? GL_BACK : GL_FRONT);
     if (ENABLEDEBUGCSG)

@@ -210,8 +210,9 @@ TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
 
 // C's colour from the frame's start shows where the depth ends on a kept
 // solid's back face (here inside a box left open towards the eye, away from
-// any cut) and, under blending, everywhere C is drawn again.
-TEST(CsgBounds, ColourSeenThroughAnOpenSolidOrBlendedIsTheExactOne) {
+// any cut), under blending everywhere C is drawn again, and without depth
+// writes wherever C is.
+TEST(CsgBounds, ColourOfCSeenThroughOpenSolidsBlendedOrUnwrittenIsTheExactOne) {
     Solid open = Box({-1.4, 0, 0}, {0.8, 0.8, 0.8});
     std::erase_if(open.faces, [&](const std::vector<int>& f) {
         return std::all_of(f.begin(), f.end(), [&](int i) { return open.verts[i].z > 0.7; });
@@ -236,6 +237,25 @@ TEST(CsgBounds, ColourSeenThroughAnOpenSolidOrBlendedIsTheExactOne) {
     const Image exact = RenderScene(gl, s, v, o, blended(DefaultRenderer));
     o.fast = true;
     EXPECT_EQ(Differences(exact, RenderScene(gl, s, v, o, blended(Bounded(s, 0)))), 0) << "blending";
+
+    // Without depth writes at the call, the first colour of C is what lasts.
+    auto unwritten = [](Renderer inner) -> Renderer {
+        return [inner](std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                       std::span<const ORVANEPROCEDURE> C, bool pointerForm) {
+            glDepthMask(GL_FALSE);
+            inner(A, B, C, pointerForm);
+            glDepthMask(GL_TRUE);
+        };
+    };
+    Scene uncut = s;
+    uncut.B.clear();
+    for (const Scene* scene : {&s, &uncut}) {
+        o.fast = false;
+        const Image exactUnwritten = RenderScene(gl, *scene, v, o, unwritten(DefaultRenderer));
+        o.fast = true;
+        EXPECT_EQ(Differences(exactUnwritten, RenderScene(gl, *scene, v, o, unwritten(Bounded(*scene, 0)))), 0)
+            << "depth writes off, " << scene->B.size() << " cuts";
+    }
 }
 
 // Calls per slot when one scene is drawn.
