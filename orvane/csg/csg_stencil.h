@@ -104,7 +104,12 @@ struct CSGSOLID {
 //    meets a kept solid's box on screen, steps with nothing there are
 //    skipped, a step is done again in a later pass only where another has
 //    since moved the depth (occlusion queries), and the passes over B end
-//    once one moves nothing. Colour and depth are the exact path's bit for bit.
+//    once one moves nothing. C's first colour is cut to the kept solids'
+//    rectangles, and its return after the clipping to where steps pushed.
+//    Colour and depth are the exact path's bit for bit when the depth buffer
+//    holds nothing nearer than the solids at the call (as a clear leaves it):
+//    what the boxes leave out is work that changes nothing on a surface that
+//    starts on a kept or uncut solid.
 //  - Robust path: each kept solid's layer is cut to its box's rectangle (a
 //    layer out of view is skipped) and each step to its B's rectangle within
 //    that, a B whose rectangle misses the layer's making no calls there. Colour
