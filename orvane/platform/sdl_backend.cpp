@@ -447,7 +447,12 @@ int SdlMessageBox(const char* text, const char* caption, uint32_t style) {
     const Uint32 flags = (style & MB_ICONQUESTION) ? SDL_MESSAGEBOX_INFORMATION : 0;
     SDL_MessageBoxData data{flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, caption, text, static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;  // no box could be shown
+    // SDL draws the box in a child process, which now and then fails before
+    // showing anything (on a loaded machine, about once in a hundred
+    // start-ups); another try shows it. With no display every try fails and,
+    // as on Windows, the caller gets 0.
+    for (int tries = 0; SDL_ShowMessageBox(&data, &pressed) != 0;)
+        if (++tries == 3) return 0;
     return pressed < 0 ? IDCANCEL : pressed;
 }
 

@@ -127,7 +127,7 @@ start_demo() {
 # Answers the start-up question: 1 = Yes, 2 = No.
 answer_question() {
   local box
-  box=$(wait_window "Video!" 10) || fail "no start-up question box"
+  box=$(wait_window "Video!" 10) || fail "no start-up question box (program $(kill -0 "$DEMO_PID" 2>/dev/null && echo running || echo ended); its stderr: $(cat "$E2E_TMP/demo.err" 2>/dev/null); windows: $(xwininfo -root -tree 2>/dev/null | grep -c '"' || true))"
   click_box_button "$box" "$1"
 }
 
