@@ -448,7 +448,7 @@ int SdlMessageBox(const char* text, const char* caption, uint32_t style) {
     SDL_MessageBoxData data{flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, caption, text, static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int pressed = -1;
     // SDL draws the box in a child process, which now and then fails before
-    // showing anything (on a loaded machine, about once in a hundred
+    // showing anything (on a loaded machine, a few times in a hundred
     // start-ups); another try shows it. With no display every try fails and,
     // as on Windows, the caller gets 0.
     for (int tries = 0; SDL_ShowMessageBox(&data, &pressed) != 0;)
