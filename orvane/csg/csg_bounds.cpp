@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
+#include "orvane/csg/csg_gl.h"
 #include "orvane/geometry/view.h"
-#include "orvane/platform/platform.h"
 
 namespace orvane {
 
@@ -142,6 +142,8 @@ PixelRect ScreenRect(const Camera& cam, const CSGBOX& box) {
 namespace {
 
 using csgbounds::PixelRect;
+using csggl::Draw;
+using csggl::Stage;
 using Solids = std::span<const CSGSOLID>;
 
 // One subtraction step done: which step, the rectangle it was cut to, its
@@ -153,33 +155,6 @@ struct Run {
     int moved;
 };
 
-// Occlusion queries are newer than what the system's GL library is bound to
-// export, so they are looked up (once) like any extension. Without them
-// every step counts as having moved the depth: slower, the same picture.
-struct QueryCalls {
-    bool looked = false;
-    PFNGLGENQUERIESPROC gen = nullptr;
-    PFNGLDELETEQUERIESPROC del = nullptr;
-    PFNGLBEGINQUERYPROC begin = nullptr;
-    PFNGLENDQUERYPROC end = nullptr;
-    PFNGLGETQUERYOBJECTUIVPROC result = nullptr;
-    bool Usable() const { return gen && del && begin && end && result; }
-};
-
-const QueryCalls& Queries() {
-    static QueryCalls q;
-    if (!q.looked) {
-        q.looked = true;
-        auto get = [](const char* name) { return platform::wglGetProcAddress(name); };
-        q.gen = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
-        q.del = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
-        q.begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
-        q.end = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
-        q.result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
-    }
-    return q;
-}
-
 // Per-call scratch, kept to spare the allocations every frame.
 struct BoundsState {
     std::vector<PixelRect> a, b, c, step, tagArea, redo;
@@ -190,14 +165,6 @@ struct BoundsState {
     std::vector<GLuint> queries;
 };
 BoundsState g_bounds;
-
-void Draw(ORVANEPROCEDURE p) {
-    if (p) p();
-}
-
-void Stage(int32_t stage) {
-    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
-}
 
 void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 
@@ -313,7 +280,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
     const int tagBits = (stencilBits > 16 ? 16 : stencilBits) - 1;
     const uint32_t tags = 1u << tagBits;
     BoundsState& st = g_bounds;
-    const QueryCalls& qc = Queries();
+    const csggl::Gl3Calls& qc = csggl::Gl3();
     st.tagArea.assign(tags, PixelRect{});
     st.runs.clear();
     st.lastRun.assign(B.size(), 0);
@@ -330,7 +297,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
         if (queries == st.queries.size()) {
             const size_t more = B.size() + 8;
             st.queries.resize(queries + more);
-            qc.gen(static_cast<GLsizei>(more), st.queries.data() + queries);
+            qc.GenQueries(static_cast<GLsizei>(more), st.queries.data() + queries);
         }
         return static_cast<int>(queries++);
     };
@@ -339,7 +306,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
     auto moved = [&](Run& r) {
         if (r.moved < 0) {
             GLuint samples = 0;
-            qc.result(st.queries[r.query], GL_QUERY_RESULT, &samples);
+            qc.GetQueryObjectuiv(st.queries[r.query], GL_QUERY_RESULT, &samples);
             r.moved = samples != 0;
         }
         return r.moved == 1;
@@ -408,10 +375,10 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
                 glStencilFunc(GL_EQUAL, stamp, ~0u);
                 glDepthFunc(GL_GREATER);
                 // Nothing reads the last pass's queries.
-                const int query = pass < 2 && st.partnered[k] && qc.Usable() ? newQuery() : -1;
-                if (query >= 0) qc.begin(GL_SAMPLES_PASSED, st.queries[query]);
+                const int query = pass < 2 && st.partnered[k] && qc.queries ? newQuery() : -1;
+                if (query >= 0) qc.BeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
                 Draw(B[k].PROC);
-                if (query >= 0) qc.end(GL_SAMPLES_PASSED);
+                if (query >= 0) qc.EndQuery(GL_SAMPLES_PASSED);
                 // A step no other step's box meets matters to none; without
                 // queries a step that does counts as having moved the depth.
                 st.runs.push_back({k, rect, query, query >= 0 ? -1 : st.partnered[k] ? 1 : 0});
@@ -424,7 +391,7 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
             any = st.runs[i].moved != 0 && moved(st.runs[i]);
         if (!any) break;
     }
-    if (!st.queries.empty()) qc.del(static_cast<GLsizei>(st.queries.size()), st.queries.data());
+    if (!st.queries.empty()) qc.DeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "orvane/csg/csg_bounds.h"
+#include "orvane/csg/csg_gl.h"
 #include "orvane/geometry/view.h"
-#include "orvane/platform/platform.h"
 
 namespace orvane {
 
@@ -24,15 +24,9 @@ void (*CSGSTAGEHOOK)(int32_t STAGE) = nullptr;
 namespace {
 
 using List = std::span<const ORVANEPROCEDURE>;
-
-void Stage(int32_t stage) {
-    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
-}
-
-// A null entry draws nothing instead of jumping to address 0.
-void Draw(ORVANEPROCEDURE p) {
-    if (p) p();
-}
+using csggl::Draw;
+using csggl::Stage;
+using csggl::Gl3;
 
 void DrawAll(List list) {
     for (ORVANEPROCEDURE p : list) Draw(p);
@@ -117,57 +111,6 @@ void SubtractTagged(List B, int stencilBits) {
 // kept solid's back faces by two (a surface pushed onto a B back face flush
 // with the solid's back face has left the solid). The slope terms are small:
 // a large one would pull a steep back face in front of its own front face.
-
-// The robust path's calls are newer than what the system's GL library need
-// export, so they are looked up (once) through the platform layer; without
-// any of them the robust path is not taken.
-struct Gl3Calls {
-    bool looked = false, usable = false;
-    PFNGLBEGINQUERYPROC BeginQuery = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-    PFNGLDELETEQUERIESPROC DeleteQueries = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
-    PFNGLENDQUERYPROC EndQuery = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLGENQUERIESPROC GenQueries = nullptr;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
-    PFNGLGETQUERYOBJECTUIVPROC GetQueryObjectuiv = nullptr;
-    PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-};
-
-const Gl3Calls& Gl3() {
-    static Gl3Calls q;
-    if (!q.looked) {
-        q.looked = true;
-        auto get = [](const char* name) { return platform::wglGetProcAddress(name); };
-        q.BeginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
-        q.BindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
-        q.BindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
-        q.BlitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer"));
-        q.CheckFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
-        q.DeleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
-        q.DeleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
-        q.DeleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
-        q.EndQuery = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
-        q.FramebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
-        q.GenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
-        q.GenQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
-        q.GenRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
-        q.GetFramebufferAttachmentParameteriv = reinterpret_cast<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC>(get("glGetFramebufferAttachmentParameteriv"));
-        q.GetQueryObjectuiv = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
-        q.IsFramebuffer = reinterpret_cast<PFNGLISFRAMEBUFFERPROC>(get("glIsFramebuffer"));
-        q.RenderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
-        q.usable = q.BeginQuery && q.BindFramebuffer && q.BindRenderbuffer && q.BlitFramebuffer && q.CheckFramebufferStatus && q.DeleteFramebuffers && q.DeleteQueries && q.DeleteRenderbuffers && q.EndQuery && q.FramebufferRenderbuffer && q.GenFramebuffers && q.GenQueries && q.GenRenderbuffers && q.GetFramebufferAttachmentParameteriv && q.GetQueryObjectuiv && q.IsFramebuffer && q.RenderbufferStorage;
-    }
-    return q;
-}
 
 constexpr GLfloat kWallOffset[2] = {-1.0f / 64, -4.0f};  // B back faces: pushes and the walls' colour
 constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A back faces, as tests

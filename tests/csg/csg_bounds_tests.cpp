@@ -170,12 +170,7 @@ TEST(CsgBounds, BoxesAtTheEdgesOfTheView) {
 // and a cut whose far wall lies on the uncut slab's face beside the kept
 // solid, where the two faces tie.
 TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
-    struct Case {
-        const char* name;
-        Scene scene;
-        View view;
-    };
-    std::vector<Case> cases;
+    std::vector<EdgeCase> cases;
     {
         Scene s{{Box({0, 0, 0}, {3, 2, 1})}, {}, {Slab(-4)}};
         for (int i = 0; i < 60; ++i)
@@ -202,7 +197,7 @@ TEST(CsgBounds, ReusedTagsSkippedSolidsAndFlushFacesGiveTheExactImage) {
         cases.push_back({"a cut's far wall on the slab's face, turned", s, {9, -25, 140}});
     }
     test::HeadlessGL gl(kW, kH);
-    for (Case& c : cases) {
+    for (EdgeCase& c : cases) {
         PaintDistinct(c.scene);
         ExpectExactImage(gl, c.scene, c.view, c.name);
     }

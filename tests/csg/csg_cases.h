@@ -19,7 +19,7 @@ struct EdgeCase {
     const char* name;
     Scene scene;
     View view;
-    std::vector<Probe> probes;
+    std::vector<Probe> probes{};  // none: the case is only compared with another path
 };
 
 // A thin slab across the view, far behind the solids of the edge cases.

@@ -66,12 +66,7 @@ Solid WithoutFace(Solid s, size_t face) {
 // near plane (their front faces drawn where their back faces are not), open
 // solids, and more steps than the stencil has tags for.
 TEST(CsgFastPath, UnusualScenesGiveTheExactImage) {
-    struct Case {
-        const char* name;
-        Scene scene;
-        View view;
-    };
-    std::vector<Case> cases;
+    std::vector<EdgeCase> cases;
     {
         Scene s{{Box({0, 0, 0}, {4, 4, 4})}, {}, {Slab(-5)}};
         for (int i = 0; i < 6; ++i) s.B.push_back(Box({-3.0 + 1.2 * i, 0.4 * i - 1, 3.5}, {0.5, 0.7, 3.0}, 15 * i));
@@ -112,7 +107,7 @@ TEST(CsgFastPath, UnusualScenesGiveTheExactImage) {
         cases.push_back({"five chained cuts", s, {8, 5, 8}});
     }
     test::HeadlessGL gl(kW, kH);
-    for (Case& c : cases) {
+    for (EdgeCase& c : cases) {
         PaintDistinct(c.scene);
         ExpectSameBothPaths(gl, c.scene, c.view, c.name);
     }

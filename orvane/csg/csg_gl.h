@@ -1,0 +1,53 @@
+// What the stencil CSG paths share: the GL entry points past 1.1 they call,
+// the stage hook's call and the null-safe call of a procedure.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+
+#include "orvane/csg/csg_stencil.h"
+
+namespace orvane::csggl {
+
+// Newer than what the system's GL library need export, so looked up (once,
+// on first use) through the platform layer. Without the queries every
+// bounds-aware step counts as having moved the depth (slower, the same
+// picture); without all of them the robust path is not taken.
+struct Gl3Calls {
+    bool looked = false;
+    bool queries = false;  // the occlusion queries
+    bool usable = false;   // everything the robust path needs
+    PFNGLBEGINQUERYPROC BeginQuery = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLDELETEQUERIESPROC DeleteQueries = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLENDQUERYPROC EndQuery = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLGENQUERIESPROC GenQueries = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC GetQueryObjectuiv = nullptr;
+    PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+};
+
+// The current context's entry points.
+const Gl3Calls& Gl3();
+
+inline void Stage(int32_t stage) {
+    if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
+}
+
+// A null entry draws nothing instead of jumping to address 0.
+inline void Draw(ORVANEPROCEDURE p) {
+    if (p) p();
+}
+
+}  // namespace orvane::csggl
