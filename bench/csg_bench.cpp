@@ -52,34 +52,40 @@ double CpuMs() {
 
 struct Sample {
     double wall, cpu;  // milliseconds; the CPU time counts the driver's raster threads too
+    uint64_t faults;   // minor page faults, all threads
 };
 
 Sample TimeOne(const std::function<void()>& frame) {
     glFinish();
+    const uint64_t f0 = platform::PageFaults();
     const double c0 = CpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     frame();
     glFinish();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return {wall, CpuMs() - c0};
+    return {wall, CpuMs() - c0, platform::PageFaults() - f0};
 }
 
 struct Timing {
     Stats wall, cpu;
+    double faults;  // mean page faults per frame
 };
 
 // Times the frames interleaved, one of each per round, after a warm-up round.
 std::vector<Timing> TimeInterleaved(const std::vector<std::function<void()>>& frames, int rounds) {
     std::vector<std::vector<double>> wall(frames.size()), cpu(frames.size());
+    std::vector<uint64_t> faults(frames.size(), 0);
     for (const auto& f : frames) TimeOne(f);
     for (int r = 0; r < rounds; ++r)
         for (size_t i = 0; i < frames.size(); ++i) {
             const Sample t = TimeOne(frames[i]);
             wall[i].push_back(t.wall);
             cpu[i].push_back(t.cpu);
+            faults[i] += t.faults;
         }
     std::vector<Timing> out;
-    for (size_t i = 0; i < frames.size(); ++i) out.push_back({Summarise(wall[i]), Summarise(cpu[i])});
+    for (size_t i = 0; i < frames.size(); ++i)
+        out.push_back({Summarise(wall[i]), Summarise(cpu[i]), static_cast<double>(faults[i]) / rounds});
     return out;
 }
 
@@ -278,9 +284,10 @@ double MeanCutArea(const std::vector<CSGSOLID>& cuts) {
 }
 
 void Print(const char* name, const Timing& t, const Timing& plain) {
-    std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain\n", name,
-                t.wall.median, t.wall.q1, t.wall.q3, t.wall.median / plain.wall.median, t.cpu.median,
-                t.cpu.median / plain.cpu.median);
+    std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain"
+                "  %7.1f faults/frame\n",
+                name, t.wall.median, t.wall.q1, t.wall.q3, t.wall.median / plain.wall.median, t.cpu.median,
+                t.cpu.median / plain.cpu.median, t.faults);
 }
 
 }  // namespace
@@ -290,18 +297,22 @@ int main(int argc, char** argv) {
     int rounds = 31, growthRounds = 9, width = 800, height = 600;
     std::string only;  // a path to loop on alone, for a profiler
     float onlyYrot = 0;
+    bool systemAllocator = false;
     for (int i = 1; i < argc; i += 2) {
         const bool hasValue = i + 1 < argc;
-        if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
+        if (!std::strcmp(argv[i], "--system-allocator")) systemAllocator = true, --i;
+        else if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
         else if (hasValue && !std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--only")) only = argv[i + 1];
         else if (hasValue && !std::strcmp(argv[i], "--yrot")) onlyYrot = static_cast<float>(std::atof(argv[i + 1]));
         else {
             std::fprintf(stderr,
-                         "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N]\n"
-                         "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES]\n"
-                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds\n");
+                         "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator]\n"
+                         "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES] [--system-allocator]\n"
+                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds\n"
+                         "--system-allocator leaves the allocator's settings as the C library has them\n"
+                         "(by default freed memory is kept for reuse, as the demo does).\n");
             return 2;
         }
     }
@@ -317,11 +328,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csg_bench: cannot enter %s\n", assets.c_str());
         return 1;
     }
+    if (!systemAllocator) platform::KeepFreedMemory();
     platform::UseBackend(platform::BackendKind::Headless, width, height);
     csgdemo::DEMOSTARTUP(width, height);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::printf("csg_bench: %dx%d, %s, %ld processors online\n", width, height, renderer ? renderer : "?",
-                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("csg_bench: %dx%d, %s, %ld processors online, allocator: %s\n", width, height,
+                renderer ? renderer : "?", sysconf(_SC_NPROCESSORS_ONLN),
+                systemAllocator ? "the C library's settings" : "freed memory kept");
 
     std::printf("castle frame, %d frames each, interleaved:\n", rounds);
     const std::vector<std::function<void()>> frames = {
@@ -334,8 +347,8 @@ int main(int argc, char** argv) {
         YROT = onlyYrot;
         const std::function<void()> frame = which == 0 ? PlainCastleFrame : frames[which - 1];
         const auto t = TimeInterleaved({frame}, rounds);
-        std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)   CPU %7.2f ms\n", only.c_str(), t[0].wall.median,
-                    t[0].wall.q1, t[0].wall.q3, t[0].cpu.median);
+        std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)   CPU %7.2f ms  %7.1f faults/frame\n", only.c_str(),
+                    t[0].wall.median, t[0].wall.q1, t[0].wall.q3, t[0].cpu.median, t[0].faults);
         csgdemo::DEMOSHUTDOWN();
         return 0;
     }
@@ -374,6 +387,8 @@ int main(int argc, char** argv) {
         for (const Timing& t : s) std::printf(" %9.2f", t.wall.median);
         std::printf(" %9.0f\n  %5s %9s", MeanCutArea(boxes), "", "");
         for (size_t i = 1; i < s.size(); ++i) std::printf(" %9.3f", s[i].wall.median / n);
+        std::printf("\n  %5s", "flt/f");
+        for (const Timing& t : s) std::printf(" %9.1f", t.faults);
         std::printf("\n");
         if (n != 400) continue;
         std::printf("  by stage at N = %d:\n", n);

@@ -162,7 +162,6 @@ struct BoundsState {
     std::vector<size_t> lastRun;
     std::vector<char> partnered;
     std::vector<ORVANEPROCEDURE> procs[3];
-    std::vector<GLuint> queries;
 };
 BoundsState g_bounds;
 
@@ -291,22 +290,14 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
             if (!csgbounds::Intersect(step[j], step[k]).Empty() &&
                 (where.Meets(B[j].BOX, B[k].BOX, both) || where.Meets(B[k].BOX, B[j].BOX, both)))
                 st.partnered[j] = st.partnered[k] = 1;
-    st.queries.clear();
-    size_t queries = 0;
-    auto newQuery = [&] {
-        if (queries == st.queries.size()) {
-            const size_t more = B.size() + 8;
-            st.queries.resize(queries + more);
-            qc.GenQueries(static_cast<GLsizei>(more), st.queries.data() + queries);
-        }
-        return static_cast<int>(queries++);
-    };
+    if (qc.queries) csggl::BeginQueryUse();
+    int queries = 0;
 
     // Whether a run moved the depth, asking GL when not yet known.
     auto moved = [&](Run& r) {
         if (r.moved < 0) {
             GLuint samples = 0;
-            qc.GetQueryObjectuiv(st.queries[r.query], GL_QUERY_RESULT, &samples);
+            qc.GetQueryObjectuiv(csggl::Query(r.query), GL_QUERY_RESULT, &samples);
             r.moved = samples != 0;
         }
         return r.moved == 1;
@@ -375,8 +366,8 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
                 glStencilFunc(GL_EQUAL, stamp, ~0u);
                 glDepthFunc(GL_GREATER);
                 // Nothing reads the last pass's queries.
-                const int query = pass < 2 && st.partnered[k] && qc.queries ? newQuery() : -1;
-                if (query >= 0) qc.BeginQuery(GL_SAMPLES_PASSED, st.queries[query]);
+                const int query = pass < 2 && st.partnered[k] && qc.queries ? queries++ : -1;
+                if (query >= 0) qc.BeginQuery(GL_SAMPLES_PASSED, csggl::Query(query));
                 Draw(B[k].PROC);
                 if (query >= 0) qc.EndQuery(GL_SAMPLES_PASSED);
                 // A step no other step's box meets matters to none; without
@@ -391,7 +382,6 @@ PixelRect SubtractBounded(Solids B, const std::vector<PixelRect>& step, int sten
             any = st.runs[i].moved != 0 && moved(st.runs[i]);
         if (!any) break;
     }
-    if (!st.queries.empty()) qc.DeleteQueries(static_cast<GLsizei>(st.queries.size()), st.queries.data());
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);

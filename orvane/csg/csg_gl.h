@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orvane/csg/csg_stencil.h"
@@ -25,7 +26,6 @@ struct Gl3Calls {
     PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-    PFNGLDELETEQUERIESPROC DeleteQueries = nullptr;
     PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
     PFNGLENDQUERYPROC EndQuery = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
@@ -35,11 +35,21 @@ struct Gl3Calls {
     PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
     PFNGLGETQUERYOBJECTUIVPROC GetQueryObjectuiv = nullptr;
     PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
+    PFNGLISQUERYPROC IsQuery = nullptr;
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
 };
 
 // The current context's entry points.
 const Gl3Calls& Gl3();
+
+// Occlusion query names kept from call to call, so that neither the names
+// nor the driver's objects behind them are made and freed every frame. A
+// call that uses queries first calls BeginQueryUse (which makes the names
+// again when the current context is not the one they belong to), then takes
+// Query(0), Query(1), ... as it needs them; the pool grows and is never
+// emptied while its context lives. Needs Gl3().queries.
+void BeginQueryUse();
+GLuint Query(size_t i);
 
 inline void Stage(int32_t stage) {
     if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);

@@ -123,8 +123,16 @@ struct LayerBuffer {
     GLsizei w = 0, h = 0;
 };
 
+// Per-call scratch, kept to spare the allocations every frame.
+struct RobustScratch {
+    std::vector<csgbounds::PixelRect> aRects, bRects;
+    std::vector<char> moved, out;
+    std::vector<size_t> movers;
+};
+
 struct RobustState {
     LayerBuffer layer;
+    RobustScratch scratch;
 };
 RobustState g_robust;
 
@@ -251,8 +259,8 @@ void ScissorTo(const Rect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 // `clearDepth` is false (the frame's own, clear at the call). All of it is
 // cut to `area` (the scissor test is on), each step to its B's rectangle
 // within that.
-void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::vector<char>& moved,
-                  bool clearDepth, const Rect& area, const std::vector<Rect>& bRects) {
+void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vector<char>& out, bool clearDepth,
+                  const Rect& area, const std::vector<Rect>& bRects) {
     Stage(2);
     ScissorTo(area);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -281,7 +289,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
     // faces push nothing has no back face behind it anywhere; the surface only
     // ever moves away, so that B can be left out of the layer from then on.
     const size_t n = B.size();
-    std::vector<char> out(n, 0);
+    out.assign(n, 0);
     for (size_t k = 0; k < n; ++k) out[k] = Intersect(bRects[k], area).Empty();
     size_t next = 0, quiet = 0, batch = n, done = 0;
     while (batch > 0 && done < n * (n + 1)) {
@@ -296,7 +304,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             glPolygonOffset(kProbeOffset[0], kProbeOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glStencilFunc(GL_ALWAYS, tag, 0xFF);
-            Gl3().BeginQuery(GL_SAMPLES_PASSED, queries[2 * i]);
+            Gl3().BeginQuery(GL_SAMPLES_PASSED, csggl::Query(2 * i));
             Draw(B[k]);
             Gl3().EndQuery(GL_SAMPLES_PASSED);
             // Elsewhere its back faces behind the surface push it there.
@@ -305,7 +313,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             glPolygonOffset(kWallOffset[0], kWallOffset[1]);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glStencilFunc(GL_NOTEQUAL, tag, 0xFF);
-            Gl3().BeginQuery(GL_SAMPLES_PASSED, queries[2 * i + 1]);
+            Gl3().BeginQuery(GL_SAMPLES_PASSED, csggl::Query(2 * i + 1));
             Draw(B[k]);
             Gl3().EndQuery(GL_SAMPLES_PASSED);
         }
@@ -314,8 +322,8 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
             const size_t k = (next + i) % n;
             if (out[k]) continue;
             GLuint behind = 0, pushed = 0;
-            Gl3().GetQueryObjectuiv(queries[2 * i], GL_QUERY_RESULT, &behind);
-            Gl3().GetQueryObjectuiv(queries[2 * i + 1], GL_QUERY_RESULT, &pushed);
+            Gl3().GetQueryObjectuiv(csggl::Query(2 * i), GL_QUERY_RESULT, &behind);
+            Gl3().GetQueryObjectuiv(csggl::Query(2 * i + 1), GL_QUERY_RESULT, &pushed);
             if (pushed > 0) moved[k] = 1, lastMover = i;
             if (behind == 0 && pushed == 0) out[k] = 1;
         }
@@ -354,7 +362,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<GLuint>& queries, std::
 // front faces (when `withA`) and the back faces of the B numbered in `chunk`.
 // The stencil function `func` compares with the face's number: 1 for the kept
 // solid, 2, 3, ... for the B in the chunk's order.
-void DrawLayerFaces(ORVANEPROCEDURE a, List B, const std::vector<size_t>& chunk, bool withA, GLenum func) {
+void DrawLayerFaces(ORVANEPROCEDURE a, List B, std::span<const size_t> chunk, bool withA, GLenum func) {
     if (withA) {
         glStencilFunc(func, 1, 0xFF);
         glCullFace(GL_BACK);
@@ -404,15 +412,18 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
     csgbounds::Camera cam = csgbounds::CurrentCamera();
     cam.depthClip = false;
     const Rect whole{vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]};
-    std::vector<Rect> aRects(A.size(), whole), bRects(B.size(), whole);
+    RobustScratch& sc = g_robust.scratch;
+    std::vector<Rect>& aRects = sc.aRects;
+    std::vector<Rect>& bRects = sc.bRects;
+    aRects.assign(A.size(), whole);
+    bRects.assign(B.size(), whole);
     for (size_t i = 0; i < boundsA.size() && i < A.size(); ++i) aRects[i] = csgbounds::ScreenRect(cam, boundsA[i].BOX);
     for (size_t k = 0; k < boundsB.size() && k < B.size(); ++k) bRects[k] = csgbounds::ScreenRect(cam, boundsB[k].BOX);
     glEnable(GL_SCISSOR_TEST);
     glClearStencil(0);
 
-    std::vector<GLuint> queries(2 * B.size());
-    std::vector<char> moved(B.size());
-    if (!queries.empty()) Gl3().GenQueries(static_cast<GLsizei>(queries.size()), queries.data());
+    sc.moved.assign(B.size(), 0);
+    csggl::BeginQueryUse();
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     TWOSIDEON();
@@ -421,14 +432,17 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
         const Rect& area = aRects[i];
         if (area.Empty()) continue;
         if (!inFrame) Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
-        ResolveLayer(A[i], B, queries, moved, !inFrame, area, bRects);
+        ResolveLayer(A[i], B, sc.moved, sc.out, !inFrame, area, bRects);
         // The B that moved the surface, in chunks of as many as the stencil can number.
-        std::vector<std::vector<size_t>> chunks(1);
-        for (size_t k = 0; k < B.size(); ++k) {
-            if (!moved[k]) continue;
-            if (chunks.back().size() == 254) chunks.emplace_back();
-            chunks.back().push_back(k);
-        }
+        sc.movers.clear();
+        for (size_t k = 0; k < B.size(); ++k)
+            if (sc.moved[k]) sc.movers.push_back(k);
+        constexpr size_t kChunk = 254;
+        const size_t chunkCount = std::max<size_t>(1, (sc.movers.size() + kChunk - 1) / kChunk);
+        auto chunk = [&](size_t c) {
+            const size_t first = c * kChunk;
+            return std::span<const size_t>(sc.movers).subspan(first, std::min(kChunk, sc.movers.size() - first));
+        };
 
         Stage(5);
         ScissorTo(area);
@@ -436,11 +450,11 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_EQUAL);
-            for (size_t c = 0; c < chunks.size(); ++c) DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            for (size_t c = 0; c < chunkCount; ++c) DrawLayerFaces(A[i], B, chunk(c), c == 0, GL_ALWAYS);
             inFrame = false;
             continue;
         }
-        for (size_t c = 0; c < chunks.size(); ++c) {
+        for (size_t c = 0; c < chunkCount; ++c) {
             // Number the faces at the layer's depth...
             Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -449,7 +463,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glDepthMask(GL_FALSE);
             glDepthFunc(GL_EQUAL);
-            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_ALWAYS);
+            DrawLayerFaces(A[i], B, chunk(c), c == 0, GL_ALWAYS);
             // ...copy the numbers into the frame...
             Stage(6);
             Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
@@ -460,12 +474,11 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glDepthMask(GL_TRUE);
             glDepthFunc(GL_LESS);
-            DrawLayerFaces(A[i], B, chunks[c], c == 0, GL_EQUAL);
+            DrawLayerFaces(A[i], B, chunk(c), c == 0, GL_EQUAL);
             glDisable(GL_STENCIL_TEST);
         }
     }
     TWOSIDEOFF();
-    if (!queries.empty()) Gl3().DeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
     Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
     Gl3().BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frameRead));
     glPopAttrib();

@@ -5,6 +5,7 @@
 // native events into the queue and provide the GL context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -459,5 +460,23 @@ using PresentHook = void (*)(HWND topLevel);
 void AddPresentHook(PresentHook hook);
 
 uint32_t GetTickCount();
+
+// ---- process memory -----------------------------------------------------------------------------
+// Asks the C library's allocator to keep memory the process frees for reuse
+// rather than hand it back to the system at once. A GL driver that renders
+// in software can allocate and free megabytes every frame (Mesa's llvmpipe
+// copies its fragment state, about 40 KB, into 64 KB blocks for every draw
+// whose state differs from the one before, and frees the blocks once the
+// frame is drawn); by default glibc returns that memory, and the next frame
+// takes it again at the cost of a page fault per 4 KB. After this call, up to
+// kKeptFreeBytes stay with the process. Process-wide, so the programs call
+// it at start, not the library. Does nothing where the allocator gives no
+// such setting (Windows' heap keeps its own policy).
+constexpr size_t kKeptFreeBytes = size_t{64} << 20;
+void KeepFreedMemory();
+
+// Page faults of the process so far, all threads: minor ones (no disk
+// read) on Linux, all on Windows. For benchmarks and tests.
+uint64_t PageFaults();
 
 }  // namespace orvane::platform

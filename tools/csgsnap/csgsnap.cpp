@@ -52,7 +52,8 @@ constexpr const char* kUsage =
     "the scene file are drawn instead (colour material on, texturing off); the angles and depth\n"
     "turn them as the mouse camera does. --csg chooses the CSG renderer's path (default fast);\n"
     "--bounds off gives it the solids without their boxes (the same picture, drawn slower).\n"
-    "With --frames N the median frame time in milliseconds is printed on the last line.\n";
+    "With --frames N the median frame time in milliseconds is printed on the last line, with\n"
+    "the mean page faults per frame after the first five frames (after the first with 10 or fewer).\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
     try {
@@ -192,6 +193,7 @@ void SnapScene(const Options& o, const orvane::scene::Scene& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::platform::KeepFreedMemory();
     Options o;
     if (const auto error = ParseArgs(argc, argv, o)) {
         if (error->empty()) {
@@ -233,7 +235,12 @@ int main(int argc, char** argv) {
 
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(o.frames));
+    // Page faults once warmed up: the driver compiles its shaders and sizes
+    // its buffers in the first frames.
+    const int warm = o.frames > 10 ? 5 : o.frames > 1 ? 1 : 0;
+    uint64_t faultsAtWarm = 0;
     for (int i = 0; i < o.frames; ++i) {
+        if (i == warm) faultsAtWarm = orvane::platform::PageFaults();
         const auto t0 = std::chrono::steady_clock::now();
         if (castle) {
             csgdemo::DEMOITERATION();
@@ -245,6 +252,7 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
+    const double faults = static_cast<double>(orvane::platform::PageFaults() - faultsAtWarm) / (o.frames - warm);
 
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -257,7 +265,7 @@ int main(int argc, char** argv) {
         std::sort(ms.begin(), ms.end());
         const size_t n = ms.size();
         const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-        std::printf("frames: %d, median frame time: %.3f ms\n", o.frames, median);
+        std::printf("frames: %d, median frame time: %.3f ms, page faults per frame: %.1f\n", o.frames, median, faults);
     }
     return 0;
 }

@@ -57,6 +57,7 @@ bool Pressed(char key, bool& wasDown) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::platform::KeepFreedMemory();
     std::string file;
     CsgPath csg = CurrentCsgPath();
     for (int i = 1; i < argc; ++i) {
