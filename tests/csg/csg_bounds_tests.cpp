@@ -446,6 +446,9 @@ TEST(CsgBounds, ScreenRectangles) {
         // Only its part between distance 1 (the near plane) and 2 is drawn:
         // x from 0.5 at distance 2 to 1 at distance 1, y within 0.25 at distance 1.
         {"crossing the near plane", {0.5f, -0.25f, -2, 1, 0.25f, 1}, true, {121, 56, 162, 84}},
+        // Clamping keeps what lies between the eye and the near plane, which
+        // spreads to the top, bottom and right edges of the view.
+        {"crossing the near plane, depth clamped", {0.5f, -0.25f, -2, 1, 0.25f, 1}, false, {121, 20, 210, 120}},
         {"larger than the view", {-100, -100, -8, 100, 100, -2}, true, whole},
     };
     for (const Case& c : cases) {
