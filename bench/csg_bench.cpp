@@ -71,11 +71,15 @@ struct Timing {
     double faults;  // mean page faults per frame
 };
 
-// Times the frames interleaved, one of each per round, after a warm-up round.
+// Times the frames interleaved, one of each per round, after warm-up rounds
+// (the driver compiles its shaders and its heap grows to what the frames
+// need in the first few).
+constexpr int kWarmRounds = 5;
 std::vector<Timing> TimeInterleaved(const std::vector<std::function<void()>>& frames, int rounds) {
     std::vector<std::vector<double>> wall(frames.size()), cpu(frames.size());
     std::vector<uint64_t> faults(frames.size(), 0);
-    for (const auto& f : frames) TimeOne(f);
+    for (int r = 0; r < kWarmRounds; ++r)
+        for (const auto& f : frames) TimeOne(f);
     for (int r = 0; r < rounds; ++r)
         for (size_t i = 0; i < frames.size(); ++i) {
             const Sample t = TimeOne(frames[i]);

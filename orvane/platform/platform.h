@@ -472,7 +472,7 @@ uint32_t GetTickCount();
 // kKeptFreeBytes stay with the process. Process-wide, so the programs call
 // it at start, not the library. Does nothing where the allocator gives no
 // such setting (Windows' heap keeps its own policy).
-constexpr size_t kKeptFreeBytes = size_t{64} << 20;
+constexpr size_t kKeptFreeBytes = size_t{256} << 20;
 void KeepFreedMemory();
 
 // Page faults of the process so far, all threads: minor ones (no disk
