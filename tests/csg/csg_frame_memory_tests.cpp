@@ -127,7 +127,8 @@ TEST_F(FrameMemory, CastleFrameTakesNextToNoNewPagesWithFreedMemoryKept) {
                 const uint64_t before = platform::PageFaults();
                 for (int i = 0; i < kFramesEach; ++i) Frame();
                 const uint64_t took = platform::PageFaults() - before;
-                line += " " + std::to_string(took);
+                line += ' ';
+                line += std::to_string(took);
                 if (round >= kWarmRounds) faults += took, frames += kFramesEach;
             }
         std::printf("  round %2d, page faults per path and view:%s\n", round, line.c_str());
