@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo from the folder that holds its textures.
+# Installs what is missing, builds what it runs (the demo, its textures, and
+# csgsnap for a machine without a display), and runs the demo from the folder
+# that holds its textures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target csgdemo csgsnap
 cd build/demo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (DISPLAY is not set): the demo needs a desktop to open its window."

@@ -21,15 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 70 99); do
-  { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  break
-done
-[ -n "$xvfb_pid" ] || { echo "no free X display number" >&2; exit 1; }
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source tests/e2e/xvfb.sh
+xvfb_start 1280x1024 "$tmp"
+xvfb_pid=$XVFB_PID
 export WINEPREFIX="$tmp/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 timeout 120 wine wineboot -i >"$tmp/wineboot.log" 2>&1 || { tail "$tmp/wineboot.log"; exit 1; }
 

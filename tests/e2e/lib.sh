@@ -27,23 +27,15 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from 70 with the given screen
-# size (default 1280x1024); further arguments go to Xvfb.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
+# Starts a private Xvfb (tests/e2e/xvfb.sh) with the given screen size
+# (default 1280x1024); further arguments go to Xvfb.
 start_xvfb() {
-  local size="${1:-1280x1024}" n
+  local size="${1:-1280x1024}"
   shift || true
-  for n in $(seq 70 99); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp "$@" >/dev/null 2>&1 &
-    E2E_PIDS+=("$!")
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    fail "Xvfb did not start on :$n"
-  done
-  fail "no free X display number"
+  xvfb_start "$size" "$E2E_TMP" "$@" || fail "no private X display"
+  E2E_PIDS+=("$XVFB_PID")
 }
 
 # Waits (up to $2 seconds, default 10) for a window with exactly this title; prints its id.
