@@ -3,7 +3,8 @@
 # round button's shape and inside the star reaches the client ("click <id>"),
 # clicks in the round button's transparent corner and between the star's
 # points do not, and Escape ends it with exit code 0. (The buttons' colours
-# are not checked: Wine shows GDI-painted child windows of a GL window black.)
+# are not checked: Wine shows GDI-painted child windows of a GL window black,
+# as child_bitmap_wine_e2e.sh shows with a plain Win32 program.)
 # Argument: imagebuttons.exe.
 TOOL="$(realpath "$1")"
 source "$(dirname "$0")/lib.sh"
