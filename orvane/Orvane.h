@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orvane/csg/csg_stencil.h"
+#include "orvane/csg/csg_tree.h"
 #include "orvane/geometry/primitives.h"
 #include "orvane/geometry/view.h"
 #include "orvane/platform/platform.h"

@@ -405,13 +405,13 @@ void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {
     GLint stencilBits = 0;
     if (path == CsgPath::Fast) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     if (stencilBits <= 0) {
-        // The other paths take procedures; the robust one its boxes too.
+        // The other paths take procedures; the robust and tree ones their boxes too.
         const Solids lists[3] = {A, B, C};
         for (int i = 0; i < 3; ++i) {
             st.procs[i].clear();
             for (const CSGSOLID& s : lists[i]) st.procs[i].push_back(s.PROC);
         }
-        const bool robust = path == CsgPath::Robust;
+        const bool robust = path == CsgPath::Robust || path == CsgPath::Tree;
         csgbounds::CompileProcedures(st.procs[0], st.procs[1], st.procs[2], path, robust ? A : Solids{},
                                      robust ? B : Solids{});
         return;

@@ -39,4 +39,10 @@ void CompileProcedures(std::span<const ORVANEPROCEDURE> A, std::span<const ORVAN
                        std::span<const ORVANEPROCEDURE> C, CsgPath path, std::span<const CSGSOLID> boundsA,
                        std::span<const CSGSOLID> boundsB);
 
+// The tree path for the lists: (A1 u ... u An) - (B1 u ... u Bm), resolved
+// and coloured into the frame (C is the caller's to draw, depth-tested).
+// False, with nothing drawn, when the context lacks what the tree path needs.
+bool ResolveAsTree(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                   std::span<const CSGSOLID> boundsA, std::span<const CSGSOLID> boundsB);
+
 }  // namespace orvane::csgbounds

@@ -35,6 +35,57 @@ const Gl3Calls& Gl3() {
     return q;
 }
 
+const Gl43Calls& Gl43() {
+    static Gl43Calls g;
+    if (!g.looked) {
+        g.looked = true;
+        auto get = [](const char* name) { return platform::wglGetProcAddress(name); };
+#define ORVANE_GL43(field, type, name) g.field = reinterpret_cast<type>(get(name)), ok = ok && g.field != nullptr
+        bool ok = true;
+        ORVANE_GL43(ActiveTexture, PFNGLACTIVETEXTUREPROC, "glActiveTexture");
+        ORVANE_GL43(AttachShader, PFNGLATTACHSHADERPROC, "glAttachShader");
+        ORVANE_GL43(BindBuffer, PFNGLBINDBUFFERPROC, "glBindBuffer");
+        ORVANE_GL43(BindBufferBase, PFNGLBINDBUFFERBASEPROC, "glBindBufferBase");
+        ORVANE_GL43(BindImageTexture, PFNGLBINDIMAGETEXTUREPROC, "glBindImageTexture");
+        ORVANE_GL43(BufferData, PFNGLBUFFERDATAPROC, "glBufferData");
+        ORVANE_GL43(BufferSubData, PFNGLBUFFERSUBDATAPROC, "glBufferSubData");
+        ORVANE_GL43(ClearTexImage, PFNGLCLEARTEXIMAGEPROC, "glClearTexImage");
+        ORVANE_GL43(CompileShader, PFNGLCOMPILESHADERPROC, "glCompileShader");
+        ORVANE_GL43(CreateProgram, PFNGLCREATEPROGRAMPROC, "glCreateProgram");
+        ORVANE_GL43(CreateShader, PFNGLCREATESHADERPROC, "glCreateShader");
+        ORVANE_GL43(DeleteBuffers, PFNGLDELETEBUFFERSPROC, "glDeleteBuffers");
+        ORVANE_GL43(DeleteProgram, PFNGLDELETEPROGRAMPROC, "glDeleteProgram");
+        ORVANE_GL43(DeleteShader, PFNGLDELETESHADERPROC, "glDeleteShader");
+        ORVANE_GL43(DispatchCompute, PFNGLDISPATCHCOMPUTEPROC, "glDispatchCompute");
+        ORVANE_GL43(GenBuffers, PFNGLGENBUFFERSPROC, "glGenBuffers");
+        ORVANE_GL43(GetBufferSubData, PFNGLGETBUFFERSUBDATAPROC, "glGetBufferSubData");
+        ORVANE_GL43(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC, "glGetProgramInfoLog");
+        ORVANE_GL43(GetProgramiv, PFNGLGETPROGRAMIVPROC, "glGetProgramiv");
+        ORVANE_GL43(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC, "glGetShaderInfoLog");
+        ORVANE_GL43(GetShaderiv, PFNGLGETSHADERIVPROC, "glGetShaderiv");
+        ORVANE_GL43(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC, "glGetUniformLocation");
+        ORVANE_GL43(IsBuffer, PFNGLISBUFFERPROC, "glIsBuffer");
+        ORVANE_GL43(IsProgram, PFNGLISPROGRAMPROC, "glIsProgram");
+        ORVANE_GL43(LinkProgram, PFNGLLINKPROGRAMPROC, "glLinkProgram");
+        ORVANE_GL43(MemoryBarrier, PFNGLMEMORYBARRIERPROC, "glMemoryBarrier");
+        ORVANE_GL43(ShaderSource, PFNGLSHADERSOURCEPROC, "glShaderSource");
+        ORVANE_GL43(StencilFuncSeparate, PFNGLSTENCILFUNCSEPARATEPROC, "glStencilFuncSeparate");
+        ORVANE_GL43(TexBuffer, PFNGLTEXBUFFERPROC, "glTexBuffer");
+        ORVANE_GL43(TexStorage2D, PFNGLTEXSTORAGE2DPROC, "glTexStorage2D");
+        ORVANE_GL43(Uniform1i, PFNGLUNIFORM1IPROC, "glUniform1i");
+        ORVANE_GL43(Uniform1ui, PFNGLUNIFORM1UIPROC, "glUniform1ui");
+        ORVANE_GL43(Uniform2i, PFNGLUNIFORM2IPROC, "glUniform2i");
+        ORVANE_GL43(Uniform1f, PFNGLUNIFORM1FPROC, "glUniform1f");
+        ORVANE_GL43(UseProgram, PFNGLUSEPROGRAMPROC, "glUseProgram");
+#undef ORVANE_GL43
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        g.usable = ok && (major > 4 || (major == 4 && minor >= 3));
+    }
+    return g;
+}
+
 namespace {
 
 struct QueryPool {

@@ -42,6 +42,50 @@ struct Gl3Calls {
 // The current context's entry points.
 const Gl3Calls& Gl3();
 
+// What the tree path needs past GL 3 (GL 4.3: shaders with image atomics and
+// shader storage, compute, buffer textures), looked up once like the above.
+// `usable` says all of them were found and the context reports 4.3 or later.
+struct Gl43Calls {
+    bool looked = false;
+    bool usable = false;
+    PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+    PFNGLATTACHSHADERPROC AttachShader = nullptr;
+    PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+    PFNGLBINDBUFFERBASEPROC BindBufferBase = nullptr;
+    PFNGLBINDIMAGETEXTUREPROC BindImageTexture = nullptr;
+    PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+    PFNGLCLEARTEXIMAGEPROC ClearTexImage = nullptr;
+    PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+    PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+    PFNGLCREATESHADERPROC CreateShader = nullptr;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+    PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+    PFNGLDELETESHADERPROC DeleteShader = nullptr;
+    PFNGLDISPATCHCOMPUTEPROC DispatchCompute = nullptr;
+    PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+    PFNGLGETBUFFERSUBDATAPROC GetBufferSubData = nullptr;
+    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
+    PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
+    PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+    PFNGLISBUFFERPROC IsBuffer = nullptr;
+    PFNGLISPROGRAMPROC IsProgram = nullptr;
+    PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+    PFNGLMEMORYBARRIERPROC MemoryBarrier = nullptr;
+    PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+    PFNGLSTENCILFUNCSEPARATEPROC StencilFuncSeparate = nullptr;
+    PFNGLTEXBUFFERPROC TexBuffer = nullptr;
+    PFNGLTEXSTORAGE2DPROC TexStorage2D = nullptr;
+    PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+    PFNGLUNIFORM1UIPROC Uniform1ui = nullptr;
+    PFNGLUNIFORM2IPROC Uniform2i = nullptr;
+    PFNGLUNIFORM1FPROC Uniform1f = nullptr;
+    PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+};
+const Gl43Calls& Gl43();
+
 // Occlusion query names kept from call to call, so that neither the names
 // nor the driver's objects behind them are made and freed every frame. A
 // call that uses queries first calls BeginQueryUse (which makes the names

@@ -568,8 +568,12 @@ void Compile(List A, List B, List C, CsgPath path, std::span<const CSGSOLID> bou
     // The robust path resolves A and B first, in layers of their own, and
     // draws C over them, depth-tested, as stage 1. Without an 8-bit stencil
     // buffer or the off-screen buffer it falls back to the fast path.
-    const bool robust =
-        path == CsgPath::Robust && stencilBits >= 8 && Gl3().usable && ResolveRobust(A, B, boundsA, boundsB);
+    // The tree path resolves them the same way, by fragment lists; without
+    // GL 4.3 it is the robust path.
+    bool robust = path == CsgPath::Tree && stencilBits >= 8 && csgbounds::ResolveAsTree(A, B, boundsA, boundsB);
+    if (!robust)
+        robust = (path == CsgPath::Robust || path == CsgPath::Tree) && stencilBits >= 8 && Gl3().usable &&
+                 ResolveRobust(A, B, boundsA, boundsB);
 
     // Stage 1: C in colour, the only colour that shows through a cut that
     // passes right through A.

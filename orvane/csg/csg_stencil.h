@@ -59,8 +59,12 @@ extern bool ENABLEFASTCSG;
 // it falls back to the fast path.
 extern bool ENABLEROBUSTCSG;
 
-// The three ways COMPILECSG can resolve the expression, for the span forms.
-enum class CsgPath : uint8_t { Exact, Fast, Robust };
+// The ways COMPILECSG can resolve the expression, for the span forms. Tree:
+// (A1 u ... u An) - (B1 u ... u Bm) as a CSG tree through the tree path
+// (csg_tree.h: any leaves, concave ones included, exact at coplanar faces),
+// then C drawn depth-tested, as on the robust path; without OpenGL 4.3 it
+// takes the robust path.
+enum class CsgPath : uint8_t { Exact, Fast, Robust, Tree };
 
 // Profiling: when set, COMPILECSG calls it with a stage number as each stage
 // begins (0 set-up, 1 C in colour, 2 depth of the kept solids, 3 subtraction,

@@ -64,6 +64,7 @@ const char* CsgPathName(CsgPath path) {
     case CsgPath::Exact: return "exact";
     case CsgPath::Fast: return "fast";
     case CsgPath::Robust: return "robust";
+    case CsgPath::Tree: return "tree";
     }
     return "?";
 }
@@ -84,6 +85,7 @@ CsgPath NextCsgPath(CsgPath path) {
     case CsgPath::Exact: return CsgPath::Fast;
     case CsgPath::Fast: return CsgPath::Robust;
     case CsgPath::Robust: return CsgPath::Exact;
+    case CsgPath::Tree: return CsgPath::Exact;  // not steered by the switches the tools use
     }
     return CsgPath::Exact;
 }

@@ -1,0 +1,837 @@
+// The tree path: CSG trees of any leaves resolved per pixel from fragment
+// lists.
+//
+// 1. Count: every leaf is drawn (culling, depth test and all writes off) with
+//    a fragment shader that counts its fragments per pixel (image atomics).
+// 2. Scan: two compute passes turn the counts into each pixel's first slot in
+//    one fragment buffer sized to the frame's own total.
+// 3. Fill: every leaf is drawn again; each fragment stores its window depth
+//    and its leaf and facing in its pixel's slots (counting the pixel back
+//    down to zero).
+// 4. Resolve: a full-screen pass walks each pixel's fragments in depth order,
+//    in groups of equal depth (coplanar faces), keeping each leaf's winding
+//    (front faces enter, back faces leave; a leaf's winding at the near plane
+//    is minus the sum of all its crossings, which are all drawn: depth
+//    clamping keeps those beyond the far plane and a clip plane stands in for
+//    the near one), and evaluates the tree before and after each group; the
+//    first group where the result is entered holds the surface. It writes that
+//    fragment's depth, and its leaf and facing to an image.
+// 5. Colour: the leaf and facing go to the stencil (a bit at a time), and each
+//    leaf is drawn with its own colour, texture and lighting where the stencil
+//    names it and the depth is the resolved one.
+// Capacities (distinct leaves per pixel, the evaluation stack, the fragment
+// buffer) grow when a frame needs more: the shader is made again, the frame
+// is drawn again, or the window is resolved in bands.
+#include "orvane/csg/csg_tree.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orvane/csg/csg_bounds.h"
+#include "orvane/csg/csg_gl.h"
+#include "orvane/geometry/view.h"
+#include "orvane/platform/platform.h"
+
+namespace orvane {
+
+uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box) {
+    tree.leaves.push_back({draw, arg, box});
+    tree.nodes.push_back({CsgOp::Leaf, static_cast<uint32_t>(tree.leaves.size() - 1), 0});
+    return static_cast<uint32_t>(tree.nodes.size() - 1);
+}
+
+uint32_t CsgAddNode(CsgTree& tree, CsgOp op, std::span<const uint32_t> children) {
+    const uint32_t first = static_cast<uint32_t>(tree.children.size());
+    tree.children.insert(tree.children.end(), children.begin(), children.end());
+    tree.nodes.push_back({op, first, static_cast<uint32_t>(children.size())});
+    return static_cast<uint32_t>(tree.nodes.size() - 1);
+}
+
+namespace {
+
+using csggl::Gl43;
+using csggl::Gl43Calls;
+
+void Say(std::string* why, const std::string& what) {
+    if (why) *why = what;
+}
+
+// Instructions of the postfix program the resolve pass runs: the operation in
+// the top two bits, a leaf index or a child count below.
+constexpr uint32_t kOpShift = 30;
+constexpr uint32_t kPushLeaf = 0, kAny = 1, kAll = 2, kFirstButNone = 3;
+constexpr uint32_t kArgMask = (1u << kOpShift) - 1;
+// Expanding a DAG into a program can grow without bound; this many
+// instructions is far beyond any real model.
+constexpr size_t kMostInstructions = size_t{1} << 22;
+
+struct Program {
+    std::vector<uint32_t> code;
+    int stack = 0;  // the deepest the evaluation stack gets
+};
+
+// Postfix code for the tree, children before their parent. Iterative, so a
+// deep tree cannot overflow the call stack; a node met again on its own path
+// is a cycle.
+CsgTreeStatus Compile(const CsgTree& t, Program& out, std::string* why) {
+    out.code.clear();
+    out.stack = 0;
+    const size_t n = t.nodes.size();
+    if (t.root >= n) {
+        Say(why, "the root " + std::to_string(t.root) + " is not a node (there are " + std::to_string(n) + ")");
+        return CsgTreeStatus::BadTree;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const CsgNode& node = t.nodes[i];
+        if (node.op == CsgOp::Leaf) {
+            if (node.first >= t.leaves.size() || !t.leaves[node.first].draw) {
+                Say(why, "node " + std::to_string(i) + " names leaf " + std::to_string(node.first) +
+                             ", which is missing or has no procedure");
+                return CsgTreeStatus::BadTree;
+            }
+            if (node.first > kArgMask) {
+                Say(why, "too many leaves");
+                return CsgTreeStatus::BadTree;
+            }
+        } else if (node.count == 0 || size_t{node.first} + node.count > t.children.size() || node.count > kArgMask) {
+            Say(why, "node " + std::to_string(i) + " has no children or children out of range");
+            return CsgTreeStatus::BadTree;
+        }
+    }
+    struct Frame {
+        uint32_t node, next;
+    };
+    std::vector<Frame> path{{t.root, 0}};
+    std::vector<char> onPath(n, 0);
+    onPath[t.root] = 1;
+    int depth = 0;
+    while (!path.empty()) {
+        Frame& f = path.back();
+        const CsgNode& node = t.nodes[f.node];
+        if (node.op != CsgOp::Leaf && f.next < node.count) {
+            const uint32_t child = t.children[node.first + f.next++];
+            if (child >= n) {
+                Say(why, "node " + std::to_string(f.node) + " has child " + std::to_string(child) + ", not a node");
+                return CsgTreeStatus::BadTree;
+            }
+            if (onPath[child]) {
+                Say(why, "node " + std::to_string(child) + " is its own descendant");
+                return CsgTreeStatus::BadTree;
+            }
+            onPath[child] = 1;
+            path.push_back({child, 0});
+            continue;
+        }
+        if (node.op == CsgOp::Leaf) {
+            out.code.push_back(kPushLeaf << kOpShift | node.first);
+            out.stack = std::max(out.stack, ++depth);
+        } else {
+            const uint32_t op = node.op == CsgOp::Union ? kAny : node.op == CsgOp::Intersection ? kAll : kFirstButNone;
+            out.code.push_back(op << kOpShift | node.count);
+            depth -= static_cast<int>(node.count) - 1;
+        }
+        if (out.code.size() > kMostInstructions) {
+            Say(why, "the tree, with its shared nodes written out, has more than " +
+                         std::to_string(kMostInstructions) + " steps");
+            return CsgTreeStatus::TooComplex;
+        }
+        onPath[f.node] = 0;
+        path.pop_back();
+    }
+    return CsgTreeStatus::Drawn;
+}
+
+// ---- shaders -------------------------------------------------------------
+
+const char* const kCountShader = R"(#version 430 compatibility
+layout(r32ui, binding = 0) uniform coherent uimage2D counts;
+uniform ivec2 origin;
+void main() { imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 1u); }
+)";
+
+// Exclusive prefix sums of the counts along each row of the band.
+const char* const kScanRowsShader = R"(#version 430
+layout(local_size_x = 64) in;
+layout(r32ui, binding = 0) uniform readonly uimage2D counts;
+layout(std430, binding = 1) writeonly buffer Offsets { uint offsets[]; };
+layout(std430, binding = 2) writeonly buffer Rows { uint rows[]; };
+uniform ivec2 size;  // the viewport's width, the band's height
+uniform int band0;   // the band's first row
+void main() {
+    int y = int(gl_GlobalInvocationID.x);
+    if (y >= size.y) return;
+    uint sum = 0u;
+    for (int x = 0; x < size.x; ++x) {
+        offsets[y * size.x + x] = sum;
+        sum += imageLoad(counts, ivec2(x, band0 + y)).x;
+    }
+    rows[y] = sum;
+}
+)";
+
+// The rows' sums into their first slots; rows[height] is the band's total.
+const char* const kScanBandShader = R"(#version 430
+layout(local_size_x = 1) in;
+layout(std430, binding = 2) buffer Rows { uint rows[]; };
+uniform ivec2 size;
+void main() {
+    uint sum = 0u;
+    for (int y = 0; y < size.y; ++y) {
+        uint r = rows[y];
+        rows[y] = sum;
+        sum += r;
+    }
+    rows[size.y] = sum;
+}
+)";
+
+// Offsets and row starts are read through buffer textures: reading shader
+// storage in a fragment shader gave wrong values on llvmpipe.
+const char* const kFillShader = R"(#version 430 compatibility
+layout(r32ui, binding = 0) uniform coherent uimage2D counts;
+layout(std430, binding = 3) writeonly buffer Frags { uvec2 frags[]; };
+layout(binding = 6) uniform usamplerBuffer offsets;
+layout(binding = 7) uniform usamplerBuffer rows;
+uniform ivec2 origin;
+uniform ivec2 size;
+uniform int band0;
+uniform uint leaf;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - origin;
+    uint left = imageAtomicAdd(counts, p, 0xFFFFFFFFu);
+    if (left == 0u) return;  // more fragments than counted: the leaf drew something else
+    int y = p.y - band0;
+    uint slot = texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x).x + left - 1u;
+    frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z), leaf * 2u + (gl_FrontFacing ? 0u : 1u));
+}
+)";
+
+// Per pixel: the distinct leaves met (CAP of them at most; more set the
+// overflow flag) with their windings, and the tree program evaluated on a
+// stack of STACK values. Leaves not met are outside everywhere on the ray.
+const char* const kResolveShaderBody = R"(
+layout(binding = 5) uniform usamplerBuffer frags;
+layout(binding = 6) uniform usamplerBuffer offsets;
+layout(binding = 7) uniform usamplerBuffer rows;
+layout(binding = 4) uniform usamplerBuffer code;
+layout(r32ui, binding = 1) uniform writeonly uimage2D winner;
+layout(std430, binding = 4) buffer Flags { uint overflow; };
+uniform ivec2 origin;
+uniform ivec2 size;
+uniform int band0;
+uniform int codeLength;
+uniform float tie;  // window depths closer than this are one group (coplanar faces)
+
+uint ids[CAP];
+int wind[CAP];
+int groupDelta[CAP];
+int distinct = 0;
+
+int Find(uint id) {
+    for (int i = 0; i < distinct; ++i)
+        if (ids[i] == id) return i;
+    return -1;
+}
+
+// The tree's value with every leaf's current winding, except leaf slot
+// `other`, taken as inside when `otherInside`.
+bool Evaluate(int other, bool otherInside) {
+    bool stack[STACK];
+    int top = 0;
+    for (int i = 0; i < codeLength; ++i) {
+        uint ins = texelFetch(code, i).x;
+        uint op = ins >> 30u;
+        uint arg = ins & 0x3FFFFFFFu;
+        if (op == 0u) {
+            int s = Find(arg);
+            stack[top++] = s < 0 ? false : s == other ? otherInside : wind[s] != 0;
+        } else {
+            int n = int(arg);
+            int base = top - n;
+            bool v;
+            if (op == 1u) {
+                v = false;
+                for (int k = base; k < top; ++k) v = v || stack[k];
+            } else if (op == 2u) {
+                v = true;
+                for (int k = base; k < top; ++k) v = v && stack[k];
+            } else {
+                v = stack[base];
+                for (int k = base + 1; k < top; ++k) v = v && !stack[k];
+            }
+            top = base;
+            stack[top++] = v;
+        }
+    }
+    return stack[0];
+}
+
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - origin;
+    int y = p.y - band0;
+    uint first = texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x).x;
+    uint end = p.x + 1 < size.x ? texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x + 1).x
+                                : texelFetch(rows, y + 1).x;
+    imageStore(winner, p, uvec4(0xFFFFFFFFu));
+    if (end <= first) discard;
+    // Windings at the near plane: minus the sum of each leaf's crossings.
+    for (uint f = first; f < end; ++f) {
+        uvec2 fr = texelFetch(frags, int(f)).xy;
+        uint id = fr.y >> 1u;
+        int s = Find(id);
+        if (s < 0) {
+            if (distinct == CAP) {
+                atomicMax(overflow, 1u);
+                discard;
+            }
+            s = distinct++;
+            ids[s] = id;
+            wind[s] = 0;
+        }
+        wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
+    }
+    bool before = Evaluate(-1, false);
+    float done = -1.0;
+    while (true) {
+        // The next group: everything from the nearest depth not yet passed to `tie` beyond it.
+        float nearest = 1e30;
+        for (uint f = first; f < end; ++f) {
+            float d = uintBitsToFloat(texelFetch(frags, int(f)).x);
+            if (d > done && d < nearest) nearest = d;
+        }
+        if (nearest >= 1e29) break;
+        float last = nearest + tie;
+        for (int s = 0; s < distinct; ++s) groupDelta[s] = 0;
+        for (uint f = first; f < end; ++f) {
+            uvec2 fr = texelFetch(frags, int(f)).xy;
+            float d = uintBitsToFloat(fr.x);
+            if (d > done && d <= last) {
+                int s = Find(fr.y >> 1u);
+                int delta = (fr.y & 1u) == 0u ? 1 : -1;
+                wind[s] += delta;
+                groupDelta[s] += delta;
+            }
+        }
+        bool after = Evaluate(-1, false);
+        if (!before && after) {
+            // The crossing shown: one whose leaf alone, put back as it was,
+            // leaves the result outside; front faces first, then the nearest,
+            // then the lowest leaf.
+            uint best = 0xFFFFFFFFu;
+            float bestDepth = 0.0;
+            bool bestResponsible = false;
+            for (uint f = first; f < end; ++f) {
+                uvec2 fr = texelFetch(frags, int(f)).xy;
+                float d = uintBitsToFloat(fr.x);
+                if (d <= done || d > last) continue;
+                int s = Find(fr.y >> 1u);
+                bool responsible = !Evaluate(s, wind[s] - groupDelta[s] != 0);
+                bool better;
+                if (best == 0xFFFFFFFFu) better = true;
+                else if (responsible != bestResponsible) better = responsible;
+                else if (((fr.y & 1u) == 0u) != ((best & 1u) == 0u)) better = (fr.y & 1u) == 0u;
+                else if (d != bestDepth) better = d < bestDepth;
+                else better = fr.y < best;
+                if (better) {
+                    best = fr.y;
+                    bestDepth = d;
+                    bestResponsible = responsible;
+                }
+            }
+            if (bestDepth >= 1.0) discard;  // at or beyond the far plane
+            gl_FragDepth = bestDepth;
+            imageStore(winner, p, uvec4(best));
+            return;
+        }
+        before = after;
+        done = last;
+    }
+    discard;
+}
+)";
+
+// Writes one bit of each pixel's stencil value for the leaves [base, base + 127):
+// value (leaf - base) * 2 + facing + 1, 0 for any other pixel.
+const char* const kStencilBitShader = R"(#version 430 compatibility
+layout(r32ui, binding = 1) uniform readonly uimage2D winner;
+uniform ivec2 origin;
+uniform uint base;
+uniform uint bit;
+void main() {
+    uint w = imageLoad(winner, ivec2(gl_FragCoord.xy) - origin).x;
+    if (w == 0xFFFFFFFFu) discard;
+    uint leaf = w >> 1u;
+    if (leaf < base || leaf >= base + 127u) discard;
+    uint value = (leaf - base) * 2u + (w & 1u) + 1u;
+    if (((value >> bit) & 1u) == 0u) discard;
+}
+)";
+
+GLuint Shader(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
+    const GLuint s = gl.CreateShader(kind);
+    const char* text = source.c_str();
+    gl.ShaderSource(s, 1, &text, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log = buf;
+        gl.DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
+    const GLuint s = Shader(gl, kind, source, log);
+    if (!s) return 0;
+    const GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, s);
+    gl.LinkProgram(p);
+    gl.DeleteShader(s);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        log = buf;
+        gl.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// ---- module state: programs and buffers, kept per context ----------------
+
+struct TreeGl {
+    platform::HGLRC context = 0;
+    GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
+    GLuint resolve = 0;
+    int resolveCap = 0, resolveStack = 0;
+    GLuint countsTex = 0, winnerTex = 0;
+    int texW = 0, texH = 0;
+    GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0;
+    size_t offsetsSize = 0, rowsSize = 0, fragsSize = 0, codeSize = 0;
+    GLuint offsetsView = 0, rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
+    std::vector<uint32_t> scratch;
+    Program program;
+    int nextCap = 16;  // distinct leaves per pixel the resolve pass is made for
+};
+TreeGl g_tree;
+
+// The largest room a pixel may need before the frame is refused.
+constexpr int kMostDistinctLeaves = 4096;
+// One shader storage binding holds this much on llvmpipe.
+constexpr size_t kMostFragmentBytes = size_t{128} << 20;
+
+void Forget(TreeGl& t) {
+    // A new context: the names of the old one mean nothing here.
+    t = TreeGl{};
+}
+
+bool MakePrograms(TreeGl& t, std::string* why) {
+    const Gl43Calls& gl = Gl43();
+    std::string log;
+    if (!t.count) t.count = Link(gl, GL_FRAGMENT_SHADER, kCountShader, log);
+    if (t.count && !t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
+    if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
+    if (t.scanBand && !t.fill) t.fill = Link(gl, GL_FRAGMENT_SHADER, kFillShader, log);
+    if (t.fill && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
+    if (!t.stencilBit) {
+        Say(why, "the tree path's shaders did not build: " + log);
+        return false;
+    }
+    return true;
+}
+
+bool MakeResolve(TreeGl& t, int cap, int stack, std::string* why) {
+    if (t.resolve && t.resolveCap >= cap && t.resolveStack >= stack) return true;
+    const Gl43Calls& gl = Gl43();
+    if (t.resolve) gl.DeleteProgram(t.resolve);
+    t.resolve = 0;
+    // Room is rounded up so that small changes of the tree make no new shader.
+    int s = 8;
+    while (s < stack) s *= 2;
+    const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
+                               "\n#define STACK " + std::to_string(s) + "\n" + kResolveShaderBody;
+    std::string log;
+    t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
+    if (!t.resolve) {
+        Say(why, "the tree path's resolve shader did not build: " + log);
+        return false;
+    }
+    t.resolveCap = cap;
+    t.resolveStack = s;
+    return true;
+}
+
+// A buffer of at least `bytes`, with a buffer texture of `format` over it.
+void Reserve(GLuint& buffer, GLuint& view, size_t& size, size_t bytes, GLenum format) {
+    const Gl43Calls& gl = Gl43();
+    if (!buffer) gl.GenBuffers(1, &buffer);
+    if (!view) glGenTextures(1, &view);
+    if (size >= bytes && size > 0) return;
+    size = std::max<size_t>(bytes, 64);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    gl.BufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_BUFFER, view);
+    gl.TexBuffer(GL_TEXTURE_BUFFER, format, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+}
+
+void Image2D(GLuint& tex, int w, int h) {
+    const Gl43Calls& gl = Gl43();
+    if (tex) glDeleteTextures(1, &tex);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    gl.TexStorage2D(GL_TEXTURE_2D, 1, GL_R32UI, w, h);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void BindView(GLuint unit, GLuint view) {
+    const Gl43Calls& gl = Gl43();
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_BUFFER, view);
+}
+
+void DrawLeaves(const CsgTree& tree, GLint leafUniform) {
+    const Gl43Calls& gl = Gl43();
+    for (size_t i = 0; i < tree.leaves.size(); ++i) {
+        if (leafUniform >= 0) gl.Uniform1ui(leafUniform, static_cast<GLuint>(i));
+        tree.leaves[i].draw(tree.leaves[i].arg);
+    }
+}
+
+// The viewport covered, whatever the caller's matrices.
+void FullScreenQuad() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void Barrier() {
+    Gl43().MemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT |
+                         GL_TEXTURE_FETCH_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
+}
+
+struct Band {
+    int y0, y1;  // rows of the viewport
+};
+
+enum class BandResult { Done, TooMany, Overflow };
+
+// Counts, scans, fills and resolves one band of rows. The clip plane, depth
+// clamp and the rest of the drawing state are set by the caller.
+BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], Band band, size_t& fragments) {
+    const Gl43Calls& gl = Gl43();
+    const int w = vp[2], h = band.y1 - band.y0;
+    glScissor(vp[0], vp[1] + band.y0, w, h);
+
+    // Count.
+    const GLuint zero = 0;
+    gl.ClearTexImage(t.countsTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
+    gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+    gl.UseProgram(t.count);
+    gl.Uniform2i(gl.GetUniformLocation(t.count, "origin"), vp[0], vp[1]);
+    DrawLeaves(tree, -1);
+    Barrier();
+
+    // Scan.
+    Reserve(t.offsets, t.offsetsView, t.offsetsSize, size_t(w) * h * 4, GL_R32UI);
+    Reserve(t.rows, t.rowsView, t.rowsSize, size_t(h + 1) * 4, GL_R32UI);
+    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, t.offsets);
+    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, t.rows);
+    gl.UseProgram(t.scanRows);
+    gl.Uniform2i(gl.GetUniformLocation(t.scanRows, "size"), w, h);
+    gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "band0"), band.y0);
+    gl.DispatchCompute(static_cast<GLuint>((h + 63) / 64), 1, 1);
+    Barrier();
+    gl.UseProgram(t.scanBand);
+    gl.Uniform2i(gl.GetUniformLocation(t.scanBand, "size"), w, h);
+    gl.DispatchCompute(1, 1, 1);
+    Barrier();
+    GLuint total = 0;
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.rows);
+    gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 4, &total);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    fragments += total;
+    if (size_t(total) * 8 > kMostFragmentBytes) return BandResult::TooMany;
+
+    // Fill.
+    Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
+    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, t.frags);
+    BindView(6, t.offsetsView);
+    BindView(7, t.rowsView);
+    gl.UseProgram(t.fill);
+    gl.Uniform2i(gl.GetUniformLocation(t.fill, "origin"), vp[0], vp[1]);
+    gl.Uniform2i(gl.GetUniformLocation(t.fill, "size"), w, h);
+    gl.Uniform1i(gl.GetUniformLocation(t.fill, "band0"), band.y0);
+    DrawLeaves(tree, gl.GetUniformLocation(t.fill, "leaf"));
+    Barrier();
+
+    // Resolve: depth written where the band has a surface, nearer than what is there.
+    const GLuint noOverflow = 0;
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.flags);
+    gl.BufferData(GL_SHADER_STORAGE_BUFFER, 4, &noOverflow, GL_DYNAMIC_DRAW);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, t.flags);
+    gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
+    BindView(5, t.fragsView);
+    BindView(4, t.codeView);
+    gl.UseProgram(t.resolve);
+    gl.Uniform2i(gl.GetUniformLocation(t.resolve, "origin"), vp[0], vp[1]);
+    gl.Uniform2i(gl.GetUniformLocation(t.resolve, "size"), w, h);
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "band0"), band.y0);
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "codeLength"), static_cast<GLint>(t.program.code.size()));
+    // Coplanar faces drawn from different vertices differ in the last bits of
+    // their interpolated depth; eight steps of a 24-bit buffer cover that.
+    gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), 8.0f / 16777216.0f);
+    glDisable(GL_CLIP_PLANE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    FullScreenQuad();
+    glEnable(GL_CLIP_PLANE0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    Barrier();
+    GLuint overflow = 0;
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.flags);
+    gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, 4, &overflow);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return overflow ? BandResult::Overflow : BandResult::Done;
+}
+
+// Colours each pixel with the leaf and facing the resolve pass found there.
+void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4]) {
+    const Gl43Calls& gl = Gl43();
+    glScissor(vp[0], vp[1], vp[2], vp[3]);
+    gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
+    glEnable(GL_STENCIL_TEST);
+    for (size_t base = 0; base < tree.leaves.size(); base += 127) {
+        // The stencil value, a bit at a time.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CLIP_PLANE0);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glStencilFunc(GL_ALWAYS, 0xFF, 0xFF);
+        gl.UseProgram(t.stencilBit);
+        gl.Uniform2i(gl.GetUniformLocation(t.stencilBit, "origin"), vp[0], vp[1]);
+        gl.Uniform1ui(gl.GetUniformLocation(t.stencilBit, "base"), static_cast<GLuint>(base));
+        const GLint bit = gl.GetUniformLocation(t.stencilBit, "bit");
+        for (GLuint b = 0; b < 8; ++b) {
+            glStencilMask(1u << b);
+            gl.Uniform1ui(bit, b);
+            FullScreenQuad();
+        }
+        gl.UseProgram(0);
+        // Each leaf where the stencil names it, at the resolved depth, with its
+        // own colour and texture.
+        glStencilMask(0);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_EQUAL);
+        glEnable(GL_CLIP_PLANE0);
+        const size_t end = std::min(tree.leaves.size(), base + 127);
+        for (size_t i = base; i < end; ++i) {
+            const GLint v = static_cast<GLint>((i - base) * 2 + 1);
+            gl.StencilFuncSeparate(GL_FRONT, GL_EQUAL, v, 0xFF);
+            gl.StencilFuncSeparate(GL_BACK, GL_EQUAL, v + 1, 0xFF);
+            tree.leaves[i].draw(tree.leaves[i].arg);
+        }
+    }
+}
+
+}  // namespace
+
+CsgTreeStatus CheckCsgTree(const CsgTree& tree, std::string* why) {
+    Program p;
+    return Compile(tree, p, why);
+}
+
+namespace {
+
+// The tree path proper; `whole` when it is the whole call (stage hook 0 and 7).
+CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
+    TreeGl& t = g_tree;
+    const Gl43Calls& gl = Gl43();
+    if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.count && !gl.IsProgram(t.count)))) {
+        Forget(t);
+        t.context = platform::wglGetCurrentContext();
+    }
+    const CsgTreeStatus shape = Compile(tree, t.program, why);
+    if (shape != CsgTreeStatus::Drawn) return shape;
+    if (!gl.usable) {
+        Say(why, "the tree path needs OpenGL 4.3 (shader storage, image atomics, compute shaders)");
+        return CsgTreeStatus::Unsupported;
+    }
+    if (!MakePrograms(t, why)) return CsgTreeStatus::Unsupported;
+    if (!t.flags) gl.GenBuffers(1, &t.flags);
+
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    if (vp[2] <= 0 || vp[3] <= 0) return CsgTreeStatus::Drawn;
+    if (vp[2] != t.texW || vp[3] != t.texH) {
+        Image2D(t.countsTex, vp[2], vp[3]);
+        Image2D(t.winnerTex, vp[2], vp[3]);
+        t.texW = vp[2];
+        t.texH = vp[3];
+    }
+    if (whole) csggl::Stage(0);
+
+    // The near plane as a clip plane in eye space (rows z + w of the projection),
+    // given with the model-view at identity.
+    double proj[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    const double nearPlane[4] = {proj[2] + proj[3], proj[6] + proj[7], proj[10] + proj[11], proj[14] + proj[15]};
+    GLint activeTexture = GL_TEXTURE0, program = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_POLYGON_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT | GL_LIGHTING_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClipPlane(GL_CLIP_PLANE0, nearPlane);
+    glPopMatrix();
+    // The program, through a buffer texture.
+    Reserve(t.code, t.codeView, t.codeSize, t.program.code.size() * 4, GL_R32UI);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.code);
+    gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(t.program.code.size() * 4),
+                     t.program.code.data());
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+
+    glEnable(GL_CLIP_PLANE0);
+    glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+
+    CsgTreeStatus status = CsgTreeStatus::Drawn;
+    std::vector<Band> bands{{0, vp[3]}};
+    int cap = std::max(t.nextCap, 1);
+    size_t fragments = 0;
+    for (size_t b = 0; b < bands.size();) {
+        if (!MakeResolve(t, cap, t.program.stack, why)) {
+            status = CsgTreeStatus::Unsupported;
+            break;
+        }
+        csggl::Stage(2);
+        const BandResult r = ResolveBand(t, tree, vp, bands[b], fragments);
+        if (r == BandResult::TooMany) {
+            fragments = 0;
+            if (bands[b].y1 - bands[b].y0 <= 1) {
+                Say(why, "one row of the window holds more fragments than the tree path can store");
+                status = CsgTreeStatus::TooComplex;
+                break;
+            }
+            const int mid = (bands[b].y0 + bands[b].y1) / 2;
+            const Band upper{mid, bands[b].y1};
+            bands[b].y1 = mid;
+            bands.insert(bands.begin() + static_cast<long>(b) + 1, upper);
+            continue;
+        }
+        if (r == BandResult::Overflow) {
+            if (cap >= kMostDistinctLeaves) {
+                Say(why, "a pixel meets more than " + std::to_string(kMostDistinctLeaves) + " distinct leaves");
+                status = CsgTreeStatus::TooComplex;
+                break;
+            }
+            cap *= 2;
+            t.nextCap = cap;
+            // The band is done again with more room; its depth writes were
+            // of pixels that resolved, which resolve the same again.
+            continue;
+        }
+        ++b;
+    }
+    (void)fragments;
+    if (status == CsgTreeStatus::Drawn) {
+        csggl::Stage(5);
+        TWOSIDEON();
+        Colour(t, tree, vp);
+        TWOSIDEOFF();
+    }
+    gl.UseProgram(static_cast<GLuint>(program));
+    for (GLuint unit : {4u, 5u, 6u, 7u}) BindView(unit, 0);
+    gl.ActiveTexture(static_cast<GLenum>(activeTexture));
+    glPopAttrib();
+    if (whole) csggl::Stage(7);
+    return status;
+}
+
+void CallProcedure(uintptr_t proc) { reinterpret_cast<ORVANEPROCEDURE>(proc)(); }
+
+// Scratch for the lists drawn as a tree, kept to spare the allocations every frame.
+CsgTree g_lists;
+
+}  // namespace
+
+CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) { return Resolve(tree, why, true); }
+
+namespace csgbounds {
+
+bool ResolveAsTree(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
+                   std::span<const CSGSOLID> boundsA, std::span<const CSGSOLID> boundsB) {
+    if (A.empty()) return true;
+    CsgTree& t = g_lists;
+    t.leaves.clear();
+    t.nodes.clear();
+    t.children.clear();
+    constexpr float kAll = 3.0e38f;
+    const CSGBOX everywhere{-kAll, -kAll, -kAll, kAll, kAll, kAll};
+    auto box = [&](std::span<const CSGSOLID> bounds, size_t i) { return i < bounds.size() ? bounds[i].BOX : everywhere; };
+    // Leaves first: nodes 0 .. n-1 are A's, n .. n+m-1 B's.
+    for (size_t i = 0; i < A.size(); ++i) CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(A[i]), box(boundsA, i));
+    for (size_t k = 0; k < B.size(); ++k) CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(B[k]), box(boundsB, k));
+    const uint32_t n = static_cast<uint32_t>(A.size()), m = static_cast<uint32_t>(B.size());
+    uint32_t kept = 0;
+    if (n > 1) {
+        t.children.reserve(2 * (n + m) + 1);
+        const uint32_t first = static_cast<uint32_t>(t.children.size());
+        for (uint32_t i = 0; i < n; ++i) t.children.push_back(i);
+        t.nodes.push_back({CsgOp::Union, first, n});
+        kept = static_cast<uint32_t>(t.nodes.size() - 1);
+    }
+    t.root = kept;
+    if (m > 0) {
+        const uint32_t first = static_cast<uint32_t>(t.children.size());
+        t.children.push_back(kept);
+        for (uint32_t k = 0; k < m; ++k) t.children.push_back(n + k);
+        t.nodes.push_back({CsgOp::Difference, first, m + 1});
+        t.root = static_cast<uint32_t>(t.nodes.size() - 1);
+    }
+    return Resolve(t, nullptr, false) == CsgTreeStatus::Drawn;
+}
+
+}  // namespace csgbounds
+
+}  // namespace orvane

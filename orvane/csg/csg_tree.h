@@ -1,0 +1,93 @@
+// CSG trees: unions, intersections and differences nested to any depth, of
+// leaves that may be concave, hold several shells or overlap themselves,
+// drawn by the tree path (fragment lists resolved per pixel).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orvane/csg/csg_stencil.h"
+
+namespace orvane {
+
+// A leaf's procedure, called with the leaf's own argument (an index, or a
+// pointer cast to uintptr_t), so that any number of leaves can share one
+// procedure.
+using CsgLeafProc = void (*)(uintptr_t arg);
+
+// A leaf: a procedure that draws a closed surface, and a box holding all it
+// draws (as CSGBOX: axis-aligned in the coordinates in force at the call).
+// Rules for what a leaf draws:
+//  - any number of closed shells (every edge shared by two faces of the
+//    leaf), concave or not, with holes or not;
+//  - every face counter-clockwise seen from outside, as the library's
+//    primitives draw them;
+//  - its pieces may overlap: inside-ness is by winding (crossings counted with
+//    their direction), so overlapping pieces make one solid;
+//  - it sets the colour, texture and material it is drawn with, as every
+//    procedure given to COMPILECSG does, and leaves the GL program alone.
+// A leaf is drawn several times per frame; it must draw the same each time.
+struct CsgLeaf {
+    CsgLeafProc draw = nullptr;
+    uintptr_t arg = 0;
+    CSGBOX box{};
+};
+
+enum class CsgOp : uint8_t {
+    Leaf,          // `first` is the leaf's index in CsgTree::leaves
+    Union,         // all children
+    Intersection,  // all children
+    Difference,    // the first child minus all the others
+};
+
+// A node: a leaf, or an operation over `count` children, which are the node
+// indices children[first] .. children[first + count - 1].
+struct CsgNode {
+    CsgOp op = CsgOp::Leaf;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// Nodes in one vector, children as index ranges. A leaf may be used by
+// several nodes, and a node by several parents (a DAG), as long as no node
+// is its own descendant. `root` is the node drawn.
+struct CsgTree {
+    std::vector<CsgLeaf> leaves;
+    std::vector<CsgNode> nodes;
+    std::vector<uint32_t> children;
+    uint32_t root = 0;
+};
+
+// Building helpers: each returns the new node's index.
+uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box);
+// A node over existing nodes (one for each leaf use; a leaf's node may be reused).
+uint32_t CsgAddNode(CsgTree& tree, CsgOp op, std::span<const uint32_t> children);
+
+// What COMPILECSGTREE did.
+enum class CsgTreeStatus : uint8_t {
+    Drawn,
+    BadTree,      // an index out of range, a cycle, an operation without children, a leaf without procedure
+    Unsupported,  // the context lacks what the tree path needs (GL 4.3: shader storage, atomics, compute)
+    TooComplex,   // a pixel needs more than the path's largest room (see the message)
+};
+
+// Draws the regularised solid the tree describes, in the current matrices
+// and viewport, with each leaf's own colour, texture and lighting: at each
+// pixel the nearest point of the solid's surface, shown as the leaf drawing
+// that surface there shows it (a cut's inner wall in the cutting leaf's
+// colour, lit from inside through two-sided lighting). Depth is written.
+// Coplanar faces are settled as the regularised operations say: a flush cut
+// removes the face, a solid touching from outside leaves it, faces shared
+// inside a union vanish, an intersection keeps only faces that bound both.
+// Right with the eye or the near plane inside any leaf, and with leaves
+// beyond the far plane; where the eye is inside the result, what shows is
+// the first surface where the ray enters it again (no cap at the near plane).
+// On anything but Drawn, nothing is drawn and `why` (when given) says why.
+CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why = nullptr);
+
+// Checks a tree as COMPILECSGTREE does, without drawing.
+CsgTreeStatus CheckCsgTree(const CsgTree& tree, std::string* why = nullptr);
+
+}  // namespace orvane
