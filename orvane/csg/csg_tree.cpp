@@ -28,6 +28,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,7 +225,7 @@ layout(std430, binding = 4) buffer Flags { uint overflow; };
 uniform ivec2 origin;
 uniform ivec2 size;
 uniform int band0;
-uniform int codeLength;
+uniform int codeLength;  // the leaves' flags follow the code: 1 where a leaf's box reaches the near plane
 uniform float tie;  // window depths closer than this are one group (coplanar faces)
 
 uint ids[CAP];
@@ -249,7 +250,7 @@ bool Evaluate(int other, bool otherInside) {
         uint arg = ins & 0x3FFFFFFFu;
         if (op == 0u) {
             int s = Find(arg);
-            stack[top++] = s < 0 ? false : s == other ? otherInside : wind[s] != 0;
+            stack[top++] = s < 0 ? false : s == other ? otherInside : wind[s] > 0;
         } else {
             int n = int(arg);
             int base = top - n;
@@ -295,6 +296,11 @@ void main() {
         }
         wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
     }
+    // A leaf whose box lies wholly beyond the near plane cannot hold it: its
+    // winding there is 0 whatever its crossings sum to, which keeps a leaf
+    // that is not closed (a cone without its base) right as seen from outside.
+    for (int s = 0; s < distinct; ++s)
+        if (texelFetch(code, codeLength + int(ids[s])).x == 0u) wind[s] = 0;
     bool before = Evaluate(-1, false);
     float done = -1.0;
     while (true) {
@@ -330,7 +336,7 @@ void main() {
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last) continue;
                 int s = Find(fr.y >> 1u);
-                bool responsible = !Evaluate(s, wind[s] - groupDelta[s] != 0);
+                bool responsible = !Evaluate(s, wind[s] - groupDelta[s] > 0);
                 bool better;
                 if (best == 0xFFFFFFFFu) better = true;
                 else if (responsible != bestResponsible) better = responsible;
@@ -703,11 +709,11 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
         t.texH = vp[3];
     }
     if (whole) csggl::Stage(0);
+    double proj[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
 
     // The near plane as a clip plane in eye space (rows z + w of the projection),
     // given with the model-view at identity.
-    double proj[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
     const double nearPlane[4] = {proj[2] + proj[3], proj[6] + proj[7], proj[10] + proj[11], proj[14] + proj[15]};
     GLint activeTexture = GL_TEXTURE0, program = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
@@ -719,12 +725,35 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     glLoadIdentity();
     glClipPlane(GL_CLIP_PLANE0, nearPlane);
     glPopMatrix();
-    // The program, through a buffer texture.
-    Reserve(t.code, t.codeView, t.codeSize, t.program.code.size() * 4, GL_R32UI);
-    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.code);
-    gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(t.program.code.size() * 4),
-                     t.program.code.data());
-    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    // The program, and after it each leaf's flag: whether its box reaches the
+    // near plane (not all its corners beyond it), through a buffer texture.
+    {
+        double mv[16], m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) sum += proj[k * 4 + r] * mv[c * 4 + k];
+                m[c * 4 + r] = sum;
+            }
+        std::vector<uint32_t>& words = t.scratch;
+        words.assign(t.program.code.begin(), t.program.code.end());
+        for (const CsgLeaf& leaf : tree.leaves) {
+            const CSGBOX& b = leaf.box;
+            bool beyond = true;
+            for (int i = 0; i < 8 && beyond; ++i) {
+                const double p[3] = {i & 1 ? b.X1 : b.X0, i & 2 ? b.Y1 : b.Y0, i & 4 ? b.Z1 : b.Z0};
+                double z = m[14], w = m[15];
+                for (int k = 0; k < 3; ++k) z += m[k * 4 + 2] * p[k], w += m[k * 4 + 3] * p[k];
+                beyond = std::isfinite(z + w) && z + w > 0;
+            }
+            words.push_back(beyond ? 0u : 1u);
+        }
+        Reserve(t.code, t.codeView, t.codeSize, words.size() * 4, GL_R32UI);
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.code);
+        gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(words.size() * 4), words.data());
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    }
 
     glEnable(GL_CLIP_PLANE0);
     glEnable(GL_DEPTH_CLAMP);

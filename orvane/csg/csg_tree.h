@@ -29,6 +29,12 @@ using CsgLeafProc = void (*)(uintptr_t arg);
 //  - it sets the colour, texture and material it is drawn with, as every
 //    procedure given to COMPILECSG does, and leaves the GL program alone.
 // A leaf is drawn several times per frame; it must draw the same each time.
+// A leaf whose box lies wholly beyond the near plane is taken to be outside
+// there, whatever its crossings along a ray sum to; so a surface that is not
+// closed (a cone without its base, as the castle's roof) is still drawn as
+// seen from outside, with a box. Without a box, or near the eye, a leaf's
+// inside-ness at the near plane comes from its crossings beyond it, which is
+// right for closed leaves only.
 struct CsgLeaf {
     CsgLeafProc draw = nullptr;
     uintptr_t arg = 0;

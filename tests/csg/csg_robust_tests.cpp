@@ -21,37 +21,41 @@ using namespace orvane::csgtest;
 namespace {
 
 constexpr int kW = 240, kH = 180;
-constexpr CsgPath kPaths[] = {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust};
+constexpr CsgPath kPaths[] = {CsgPath::Exact, CsgPath::Fast, CsgPath::Robust, CsgPath::Tree};
 
-// Renders the scene through all three paths and checks the robust one:
-// no wrong pixel the reference does not flag, and fewer flagged than one
-// pixel in `flaggedShare`. Prints a row of wrong pixels per path and
+// Renders the scene through all four paths (the tree path with boxes) and
+// checks the robust and tree ones: no wrong pixel the reference does not flag, and fewer flagged than
+// one pixel in `flaggedShare`. Prints a row of wrong pixels per path and
 // returns them.
-std::array<int, 3> CheckAgainstTruth(const test::HeadlessGL& gl, const std::string& what, const ShapeProcs& p,
+std::array<int, 4> CheckAgainstTruth(const test::HeadlessGL& gl, const std::string& what, const ShapeProcs& p,
                                      const TruthScene& truthScene, const View& v, int flaggedShare = 12) {
     const Truth t = TrueCsg(gl.width(), gl.height(), truthScene, v);
-    std::array<int, 3> wrong{};
-    TruthComparison robust;
-    for (int i = 0; i < 3; ++i) {
-        const TruthComparison c = CompareWithTruth(t, truthScene, RenderShapes(gl, p, v, kPaths[i]));
+    std::array<int, 4> wrong{};
+    for (int i = 0; i < 4; ++i) {
+        // The tree path as the demo calls it, with boxes (an open solid, the
+        // castle's roof, needs its box: see csg_tree.h).
+        const Image img = kPaths[i] == CsgPath::Tree ? RenderBounded(gl, WithBounds(p), v, CsgPath::Tree)
+                                                     : RenderShapes(gl, p, v, kPaths[i]);
+        const TruthComparison c = CompareWithTruth(t, truthScene, img);
         wrong[i] = c.wrong;
-        if (kPaths[i] == CsgPath::Robust) robust = c;
+        if (kPaths[i] == CsgPath::Robust || kPaths[i] == CsgPath::Tree) {
+            const char* path = kPaths[i] == CsgPath::Tree ? "tree" : "robust";
+            EXPECT_EQ(c.wrong, 0) << what << ", " << path << " path: " << c.firstWrong;
+            EXPECT_EQ(c.uncapped, 0) << what << ": the near plane inside a kept solid";
+            EXPECT_LT(c.flagged, c.pixels / flaggedShare) << what;
+        }
     }
-    EXPECT_EQ(robust.wrong, 0) << what << ": " << robust.firstWrong;
-    EXPECT_EQ(robust.uncapped, 0) << what << ": the near plane inside a kept solid";
-    EXPECT_LT(robust.flagged, robust.pixels / flaggedShare) << what;
-    std::printf("  | %-58s | %6d | %6d | %6d | flagged %5d of %d\n", what.c_str(), wrong[0], wrong[1], wrong[2],
-                robust.flagged, robust.pixels);
+    std::printf("  | %-58s | %6d | %6d | %6d | %6d |\n", what.c_str(), wrong[0], wrong[1], wrong[2], wrong[3]);
     return wrong;
 }
 
 TEST(CsgRobust, ClassicCasesAgreeWithTrueCsg) {
     test::HeadlessGL gl(kW, kH);
-    std::printf("  | case | exact | fast | robust |\n");
+    std::printf("  | case | exact | fast | robust | tree |\n");
     for (const TruthCase& c : TruthCases()) {
         const ShapeProcs p = BindShapes(c.scene);
         const TruthScene ts = Capture(c.scene);
-        const std::array<int, 3> wrong = CheckAgainstTruth(gl, c.name, p, ts, c.view);
+        const std::array<int, 4> wrong = CheckAgainstTruth(gl, c.name, p, ts, c.view);
         if (c.olderPathsWrong) {
             EXPECT_GT(wrong[0], 100) << c.name << ": the exact path should go wrong here";
         }
