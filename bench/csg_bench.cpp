@@ -128,6 +128,7 @@ void PlainCastleFrame() {
 void CsgCastleFrame(CsgPath path, bool boxes) {
     ENABLEFASTCSG = path != CsgPath::Exact;
     ENABLEROBUSTCSG = path == CsgPath::Robust;
+    ENABLETREECSG = path == CsgPath::Tree;
     csgdemo::ABILITACONFINI = boxes;
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();
@@ -242,6 +243,7 @@ void GrowthView() {
 void UsePath(CsgPath path) {
     ENABLEFASTCSG = path != CsgPath::Exact;
     ENABLEROBUSTCSG = path == CsgPath::Robust;
+    ENABLETREECSG = path == CsgPath::Tree;
 }
 
 std::vector<CSGSOLID> BoundedCuts(const std::vector<ORVANEPROCEDURE>& cuts) {
@@ -314,15 +316,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator]\n"
                          "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES] [--system-allocator]\n"
-                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds\n"
+                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree\n"
                          "--system-allocator leaves the allocator's settings as the C library has them\n"
                          "(by default freed memory is kept for reuse, as the demo does).\n");
             return 2;
         }
     }
-    const char* const onlyKeys[] = {"plain", "exact", "fast", "fast-bounds", "robust", "robust-bounds"};
+    const char* const onlyKeys[] = {"plain", "exact", "fast", "fast-bounds", "robust", "robust-bounds", "tree"};
     int which = -1;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         if (only == onlyKeys[i]) which = i;
     if (!only.empty() && which < 0) {
         std::fprintf(stderr, "csg_bench: unknown path %s\n", only.c_str());
@@ -344,8 +346,8 @@ int main(int argc, char** argv) {
     const std::vector<std::function<void()>> frames = {
         [] { CsgCastleFrame(CsgPath::Exact, false); },  [] { CsgCastleFrame(CsgPath::Fast, false); },
         [] { CsgCastleFrame(CsgPath::Fast, true); },    [] { CsgCastleFrame(CsgPath::Robust, false); },
-        [] { CsgCastleFrame(CsgPath::Robust, true); }};
-    const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds"};
+        [] { CsgCastleFrame(CsgPath::Robust, true); }, [] { CsgCastleFrame(CsgPath::Tree, true); }};
+    const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds", "tree"};
     if (!only.empty()) {
         // One path's castle frames and nothing else, so a profiler sees only them.
         YROT = onlyYrot;
@@ -365,14 +367,14 @@ int main(int argc, char** argv) {
         const auto s = TimeInterleaved(timed, rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
-        for (int i = 0; i < 5; ++i) Print(pathNames[i], s[i + 1], s[0]);
+        for (int i = 0; i < 6; ++i) Print(pathNames[i], s[i + 1], s[0]);
         std::printf("  fast+bounds / fast: %.2f, / plain: %.2f; robust / fast: %.2f; robust+bounds / robust: %.2f"
                     " (wall)\n",
                     s[3].wall.median / s[2].wall.median, s[3].wall.median / s[0].wall.median,
                     s[4].wall.median / s[2].wall.median, s[5].wall.median / s[4].wall.median);
         PrintStageHeader();
         const auto stages = StageCosts(frames, std::max(3, rounds / 3));
-        for (int i = 0; i < 5; ++i) PrintStages(pathNames[i], stages[i]);
+        for (int i = 0; i < 6; ++i) PrintStages(pathNames[i], stages[i]);
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);

@@ -397,7 +397,7 @@ void Project(const csgbounds::Camera& cam, Solids list, std::vector<PixelRect>& 
 }  // namespace
 
 void COMPILECSG(Solids A, Solids B, Solids C) {
-    COMPILECSG(A, B, C, ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact);
+    COMPILECSG(A, B, C, ENABLETREECSG ? CsgPath::Tree : ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact);
 }
 
 void COMPILECSG(Solids A, Solids B, Solids C, CsgPath path) {

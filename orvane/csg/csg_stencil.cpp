@@ -19,6 +19,7 @@ namespace orvane {
 bool ENABLEDEBUGCSG = false;
 bool ENABLEFASTCSG = true;
 bool ENABLEROBUSTCSG = false;
+bool ENABLETREECSG = false;
 void (*CSGSTAGEHOOK)(int32_t STAGE) = nullptr;
 
 namespace {
@@ -658,7 +659,7 @@ void CompileProcedures(std::span<const ORVANEPROCEDURE> A, std::span<const ORVAN
 
 void COMPILECSG(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPROCEDURE> B,
                 std::span<const ORVANEPROCEDURE> C) {
-    const CsgPath path = ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact;
+    const CsgPath path = ENABLETREECSG ? CsgPath::Tree : ENABLEROBUSTCSG ? CsgPath::Robust : ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact;
     COMPILECSG(A, B, C, path);
 }
 

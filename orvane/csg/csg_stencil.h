@@ -59,6 +59,10 @@ extern bool ENABLEFASTCSG;
 // it falls back to the fast path.
 extern bool ENABLEROBUSTCSG;
 
+// On, COMPILECSG takes the tree path (off by default; it takes precedence over
+// the two switches above): see CsgPath::Tree below.
+extern bool ENABLETREECSG;
+
 // The ways COMPILECSG can resolve the expression, for the span forms. Tree:
 // (A1 u ... u An) - (B1 u ... u Bm) as a CSG tree through the tree path
 // (csg_tree.h: any leaves, concave ones included, exact at coplanar faces),

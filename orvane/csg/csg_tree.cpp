@@ -213,8 +213,10 @@ void main() {
 )";
 
 // Per pixel: the distinct leaves met (CAP of them at most; more set the
-// overflow flag) with their windings, and the tree program evaluated on a
-// stack of STACK values. Leaves not met are outside everywhere on the ray.
+// overflow flag) with their windings, every leaf's inside state as a bit
+// (WORDS words of them, by leaf index), the first LOCAL fragments copied
+// out of the buffer, and the tree program evaluated on a stack of STACK
+// values. Leaves not met are outside everywhere on the ray.
 const char* const kResolveShaderBody = R"(
 layout(binding = 5) uniform usamplerBuffer frags;
 layout(binding = 6) uniform usamplerBuffer offsets;
@@ -232,6 +234,11 @@ uint ids[CAP];
 int wind[CAP];
 int groupDelta[CAP];
 int distinct = 0;
+uint inside[WORDS];
+uvec2 local[LOCAL];
+uint first;
+
+uvec2 Frag(uint f) { return f - first < uint(LOCAL) ? local[f - first] : texelFetch(frags, int(f)).xy; }
 
 int Find(uint id) {
     for (int i = 0; i < distinct; ++i)
@@ -239,9 +246,15 @@ int Find(uint id) {
     return -1;
 }
 
-// The tree's value with every leaf's current winding, except leaf slot
-// `other`, taken as inside when `otherInside`.
-bool Evaluate(int other, bool otherInside) {
+void SetInside(int s) {
+    uint id = ids[s];
+    if (wind[s] > 0) inside[id >> 5u] |= 1u << (id & 31u);
+    else inside[id >> 5u] &= ~(1u << (id & 31u));
+}
+
+// The tree's value with every leaf as it is, except leaf `other` taken as
+// `otherInside`.
+bool Evaluate(uint other, bool otherInside) {
     bool stack[STACK];
     int top = 0;
     for (int i = 0; i < codeLength; ++i) {
@@ -249,8 +262,7 @@ bool Evaluate(int other, bool otherInside) {
         uint op = ins >> 30u;
         uint arg = ins & 0x3FFFFFFFu;
         if (op == 0u) {
-            int s = Find(arg);
-            stack[top++] = s < 0 ? false : s == other ? otherInside : wind[s] > 0;
+            stack[top++] = arg == other ? otherInside : ((inside[arg >> 5u] >> (arg & 31u)) & 1u) != 0u;
         } else {
             int n = int(arg);
             int base = top - n;
@@ -275,14 +287,16 @@ bool Evaluate(int other, bool otherInside) {
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
-    uint first = texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x).x;
-    uint end = p.x + 1 < size.x ? texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x + 1).x
-                                : texelFetch(rows, y + 1).x;
+    uint row = texelFetch(rows, y).x;
+    first = row + texelFetch(offsets, y * size.x + p.x).x;
+    uint end = p.x + 1 < size.x ? row + texelFetch(offsets, y * size.x + p.x + 1).x : texelFetch(rows, y + 1).x;
     imageStore(winner, p, uvec4(0xFFFFFFFFu));
     if (end <= first) discard;
+    for (uint f = first; f < end && f - first < uint(LOCAL); ++f) local[f - first] = texelFetch(frags, int(f)).xy;
+    for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
     // Windings at the near plane: minus the sum of each leaf's crossings.
     for (uint f = first; f < end; ++f) {
-        uvec2 fr = texelFetch(frags, int(f)).xy;
+        uvec2 fr = Frag(f);
         uint id = fr.y >> 1u;
         int s = Find(id);
         if (s < 0) {
@@ -299,31 +313,34 @@ void main() {
     // A leaf whose box lies wholly beyond the near plane cannot hold it: its
     // winding there is 0 whatever its crossings sum to, which keeps a leaf
     // that is not closed (a cone without its base) right as seen from outside.
-    for (int s = 0; s < distinct; ++s)
+    for (int s = 0; s < distinct; ++s) {
         if (texelFetch(code, codeLength + int(ids[s])).x == 0u) wind[s] = 0;
-    bool before = Evaluate(-1, false);
+        SetInside(s);
+    }
+    bool before = Evaluate(0xFFFFFFFFu, false);
     float done = -1.0;
     while (true) {
         // The next group: everything from the nearest depth not yet passed to `tie` beyond it.
         float nearest = 1e30;
         for (uint f = first; f < end; ++f) {
-            float d = uintBitsToFloat(texelFetch(frags, int(f)).x);
+            float d = uintBitsToFloat(Frag(f).x);
             if (d > done && d < nearest) nearest = d;
         }
         if (nearest >= 1e29) break;
         float last = nearest + tie;
         for (int s = 0; s < distinct; ++s) groupDelta[s] = 0;
         for (uint f = first; f < end; ++f) {
-            uvec2 fr = texelFetch(frags, int(f)).xy;
+            uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > done && d <= last) {
                 int s = Find(fr.y >> 1u);
                 int delta = (fr.y & 1u) == 0u ? 1 : -1;
                 wind[s] += delta;
                 groupDelta[s] += delta;
+                SetInside(s);
             }
         }
-        bool after = Evaluate(-1, false);
+        bool after = Evaluate(0xFFFFFFFFu, false);
         if (!before && after) {
             // The crossing shown: one whose leaf alone, put back as it was,
             // leaves the result outside; front faces first, then the nearest,
@@ -332,11 +349,11 @@ void main() {
             float bestDepth = 0.0;
             bool bestResponsible = false;
             for (uint f = first; f < end; ++f) {
-                uvec2 fr = texelFetch(frags, int(f)).xy;
+                uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last) continue;
                 int s = Find(fr.y >> 1u);
-                bool responsible = !Evaluate(s, wind[s] - groupDelta[s] > 0);
+                bool responsible = !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
                 bool better;
                 if (best == 0xFFFFFFFFu) better = true;
                 else if (responsible != bestResponsible) better = responsible;
@@ -420,7 +437,7 @@ struct TreeGl {
     platform::HGLRC context = 0;
     GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
     GLuint resolve = 0;
-    int resolveCap = 0, resolveStack = 0;
+    int resolveCap = 0, resolveStack = 0, resolveWords = 0;
     GLuint countsTex = 0, winnerTex = 0;
     int texW = 0, texH = 0;
     GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0;
@@ -434,6 +451,8 @@ TreeGl g_tree;
 
 // The largest room a pixel may need before the frame is refused.
 constexpr int kMostDistinctLeaves = 4096;
+// Each pixel keeps a bit per leaf of the tree.
+constexpr size_t kMostLeaves = 8192;
 // One shader storage binding holds this much on llvmpipe.
 constexpr size_t kMostFragmentBytes = size_t{128} << 20;
 
@@ -457,16 +476,19 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     return true;
 }
 
-bool MakeResolve(TreeGl& t, int cap, int stack, std::string* why) {
-    if (t.resolve && t.resolveCap >= cap && t.resolveStack >= stack) return true;
+bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
+    if (t.resolve && t.resolveCap >= cap && t.resolveStack >= stack && t.resolveWords >= words) return true;
     const Gl43Calls& gl = Gl43();
     if (t.resolve) gl.DeleteProgram(t.resolve);
     t.resolve = 0;
     // Room is rounded up so that small changes of the tree make no new shader.
     int s = 8;
     while (s < stack) s *= 2;
+    int w = 1;
+    while (w < words) w *= 2;
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
-                               "\n#define STACK " + std::to_string(s) + "\n" + kResolveShaderBody;
+                               "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
+                               "\n#define LOCAL 32\n" + kResolveShaderBody;
     std::string log;
     t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
     if (!t.resolve) {
@@ -475,6 +497,7 @@ bool MakeResolve(TreeGl& t, int cap, int stack, std::string* why) {
     }
     t.resolveCap = cap;
     t.resolveStack = s;
+    t.resolveWords = w;
     return true;
 }
 
@@ -692,6 +715,11 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     }
     const CsgTreeStatus shape = Compile(tree, t.program, why);
     if (shape != CsgTreeStatus::Drawn) return shape;
+    if (tree.leaves.size() > kMostLeaves) {
+        Say(why, "the tree path takes at most " + std::to_string(kMostLeaves) + " leaves, not " +
+                     std::to_string(tree.leaves.size()));
+        return CsgTreeStatus::TooComplex;
+    }
     if (!gl.usable) {
         Say(why, "the tree path needs OpenGL 4.3 (shader storage, image atomics, compute shaders)");
         return CsgTreeStatus::Unsupported;
@@ -769,7 +797,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     int cap = std::max(t.nextCap, 1);
     size_t fragments = 0;
     for (size_t b = 0; b < bands.size();) {
-        if (!MakeResolve(t, cap, t.program.stack, why)) {
+        if (!MakeResolve(t, cap, t.program.stack, static_cast<int>((tree.leaves.size() + 31) / 32), why)) {
             status = CsgTreeStatus::Unsupported;
             break;
         }

@@ -65,7 +65,7 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
                {"--bogus", "unknown option --bogus"},
                {"-o", "unknown option -o"},
                {"castle.png", "unknown option castle.png"},
-               {"--csg slow", "--csg takes exact, fast or robust, not slow"},
+               {"--csg slow", "--csg takes exact, fast, robust or tree, not slow"},
                {"--bounds maybe", "--bounds takes on or off, not maybe"},
                {"--scene", "missing value after --scene"},
                {"--scene a.scene --texture off", "--texture is for the castle, not with --scene"},

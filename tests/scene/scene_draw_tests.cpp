@@ -296,24 +296,28 @@ TEST(CsgPathSwitches, EachPathSetsTheRenderersSwitches) {
     const struct {
         const char* name;
         CsgPath path;
-        bool fast, robust;
-    } paths[] = {{"exact", CsgPath::Exact, false, false},
-                 {"fast", CsgPath::Fast, true, false},
-                 {"robust", CsgPath::Robust, true, true}};
+        bool fast, robust, tree;
+    } paths[] = {{"exact", CsgPath::Exact, false, false, false},
+                 {"fast", CsgPath::Fast, true, false, false},
+                 {"robust", CsgPath::Robust, true, true, false},
+                 {"tree", CsgPath::Tree, true, false, true}};
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
         ASSERT_EQ(CsgPathFromName(p.name), p.path);
         EXPECT_STREQ(CsgPathName(p.path), p.name);
         ENABLEFASTCSG = !p.fast;
         ENABLEROBUSTCSG = !p.robust;
+        ENABLETREECSG = !p.tree;
         UseCsgPath(p.path);
         EXPECT_EQ(ENABLEFASTCSG, p.fast);
         EXPECT_EQ(ENABLEROBUSTCSG, p.robust);
+        EXPECT_EQ(ENABLETREECSG, p.tree);
         EXPECT_EQ(CurrentCsgPath(), p.path);
     }
     EXPECT_EQ(NextCsgPath(CsgPath::Exact), CsgPath::Fast);
     EXPECT_EQ(NextCsgPath(CsgPath::Fast), CsgPath::Robust);
-    EXPECT_EQ(NextCsgPath(CsgPath::Robust), CsgPath::Exact);
+    EXPECT_EQ(NextCsgPath(CsgPath::Robust), CsgPath::Tree);
+    EXPECT_EQ(NextCsgPath(CsgPath::Tree), CsgPath::Exact);
     for (const char* bad : {"", "Exact", "slow", "robust "}) EXPECT_FALSE(CsgPathFromName(bad)) << bad;
     UseCsgPath(CsgPath::Fast);
 }

@@ -43,9 +43,9 @@ struct Options {
 constexpr const char* kUsage =
     "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
-    "               [--csg exact|fast|robust] [--bounds on|off]\n"
+    "               [--csg exact|fast|robust|tree] [--bounds on|off]\n"
     "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
-    "               [--debug on|off] [--frames N] [--csg exact|fast|robust] [--bounds on|off]\n"
+    "               [--debug on|off] [--frames N] [--csg exact|fast|robust|tree] [--bounds on|off]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
     "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
@@ -110,7 +110,7 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             o.scene = value;
         } else if (name == "--csg") {
             o.csg = orvane::scene::CsgPathFromName(value);
-            if (!o.csg) return "--csg takes exact, fast or robust, not " + value;
+            if (!o.csg) return "--csg takes exact, fast, robust or tree, not " + value;
         } else if (name == "--bounds") {
             const auto v = ParseSwitch(value);
             if (!v) return "--bounds takes on or off, not " + value;

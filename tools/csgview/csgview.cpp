@@ -1,7 +1,7 @@
 // csgview: shows a scene file in the library's window and follows the file as
 // it is edited.
 //
-//   csgview FILE [--csg exact|fast|robust]
+//   csgview FILE [--csg exact|fast|robust|tree]
 //
 // Left drag turns the scene, right drag moves it nearer or farther (the
 // library's mouse camera). P switches the CSG path (named in the title), D the
@@ -28,7 +28,7 @@ using namespace orvane;
 using namespace orvane::scene;
 
 constexpr const char* kUsage =
-    "usage: csgview FILE [--csg exact|fast|robust]\n"
+    "usage: csgview FILE [--csg exact|fast|robust|tree]\n"
     "Shows a scene file and reloads it when it changes. Left drag turns, right drag moves\n"
     "nearer or farther; P switches the CSG path, D the outlines of cut-away solids; Escape ends.\n";
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         if (arg == "--csg") {
             const auto p = i + 1 < argc ? CsgPathFromName(argv[i + 1]) : std::nullopt;
             if (!p) {
-                std::fprintf(stderr, "csgview: --csg takes exact, fast or robust\n%s", kUsage);
+                std::fprintf(stderr, "csgview: --csg takes exact, fast, robust or tree\n%s", kUsage);
                 return 2;
             }
             csg = *p;

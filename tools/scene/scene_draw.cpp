@@ -56,6 +56,7 @@ std::optional<CsgPath> CsgPathFromName(std::string_view name) {
     if (name == "exact") return CsgPath::Exact;
     if (name == "fast") return CsgPath::Fast;
     if (name == "robust") return CsgPath::Robust;
+    if (name == "tree") return CsgPath::Tree;
     return std::nullopt;
 }
 
@@ -70,12 +71,14 @@ const char* CsgPathName(CsgPath path) {
 }
 
 void UseCsgPath(CsgPath path) {
+    ENABLETREECSG = path == CsgPath::Tree;
     ENABLEROBUSTCSG = path == CsgPath::Robust;
     // The robust switch takes precedence, so the fast one keeps its default under it.
     ENABLEFASTCSG = path != CsgPath::Exact;
 }
 
 CsgPath CurrentCsgPath() {
+    if (ENABLETREECSG) return CsgPath::Tree;
     if (ENABLEROBUSTCSG) return CsgPath::Robust;
     return ENABLEFASTCSG ? CsgPath::Fast : CsgPath::Exact;
 }
@@ -84,8 +87,8 @@ CsgPath NextCsgPath(CsgPath path) {
     switch (path) {
     case CsgPath::Exact: return CsgPath::Fast;
     case CsgPath::Fast: return CsgPath::Robust;
-    case CsgPath::Robust: return CsgPath::Exact;
-    case CsgPath::Tree: return CsgPath::Exact;  // not steered by the switches the tools use
+    case CsgPath::Robust: return CsgPath::Tree;
+    case CsgPath::Tree: return CsgPath::Exact;
     }
     return CsgPath::Exact;
 }

@@ -17,7 +17,7 @@ std::optional<CsgPath> CsgPathFromName(std::string_view name);  // "exact", "fas
 const char* CsgPathName(CsgPath path);
 void UseCsgPath(CsgPath path);
 CsgPath CurrentCsgPath();
-CsgPath NextCsgPath(CsgPath path);  // exact, fast, robust, exact, ...
+CsgPath NextCsgPath(CsgPath path);  // exact, fast, robust, tree, exact, ...
 
 // Whether the frame gives the renderer each solid's box (on by default): the
 // same picture, drawn faster on the fast and robust paths; off, the procedures alone.
