@@ -290,7 +290,6 @@ void main() {
     uint row = texelFetch(rows, y).x;
     first = row + texelFetch(offsets, y * size.x + p.x).x;
     uint end = p.x + 1 < size.x ? row + texelFetch(offsets, y * size.x + p.x + 1).x : texelFetch(rows, y + 1).x;
-    imageStore(winner, p, uvec4(0xFFFFFFFFu));
     if (end <= first) discard;
     for (uint f = first; f < end && f - first < uint(LOCAL); ++f) local[f - first] = texelFetch(frags, int(f)).xy;
     for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
@@ -433,6 +432,10 @@ GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::st
 
 // ---- module state: programs and buffers, kept per context ----------------
 
+struct Band {
+    int y0, y1;  // rows of the viewport
+};
+
 struct TreeGl {
     platform::HGLRC context = 0;
     GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
@@ -444,17 +447,19 @@ struct TreeGl {
     size_t offsetsSize = 0, rowsSize = 0, fragsSize = 0, codeSize = 0;
     GLuint offsetsView = 0, rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
     std::vector<uint32_t> scratch;
+    std::vector<Band> bands;
     Program program;
-    int nextCap = 16;  // distinct leaves per pixel the resolve pass is made for
+    int nextCap = 0;  // distinct leaves per pixel the resolve pass is made for (0: the room's)
 };
 TreeGl g_tree;
+
+CsgTreeRoom g_room;
+CsgTreeStats g_stats;
 
 // The largest room a pixel may need before the frame is refused.
 constexpr int kMostDistinctLeaves = 4096;
 // Each pixel keeps a bit per leaf of the tree.
 constexpr size_t kMostLeaves = 8192;
-// One shader storage binding holds this much on llvmpipe.
-constexpr size_t kMostFragmentBytes = size_t{128} << 20;
 
 void Forget(TreeGl& t) {
     // A new context: the names of the old one mean nothing here.
@@ -477,7 +482,7 @@ bool MakePrograms(TreeGl& t, std::string* why) {
 }
 
 bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
-    if (t.resolve && t.resolveCap >= cap && t.resolveStack >= stack && t.resolveWords >= words) return true;
+    if (t.resolve && t.resolveCap == cap && t.resolveStack >= stack && t.resolveWords >= words) return true;
     const Gl43Calls& gl = Gl43();
     if (t.resolve) gl.DeleteProgram(t.resolve);
     t.resolve = 0;
@@ -564,18 +569,15 @@ void Barrier() {
                          GL_TEXTURE_FETCH_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
 }
 
-struct Band {
-    int y0, y1;  // rows of the viewport
-};
-
 enum class BandResult { Done, TooMany, Overflow };
 
 // Counts, scans, fills and resolves one band of rows. The clip plane, depth
 // clamp and the rest of the drawing state are set by the caller.
-BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], Band band, size_t& fragments) {
+BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::PixelRect& area, Band band,
+                       size_t& bandFragments) {
     const Gl43Calls& gl = Gl43();
     const int w = vp[2], h = band.y1 - band.y0;
-    glScissor(vp[0], vp[1] + band.y0, w, h);
+    glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
 
     // Count.
     const GLuint zero = 0;
@@ -604,8 +606,8 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], Band b
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.rows);
     gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 4, &total);
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    fragments += total;
-    if (size_t(total) * 8 > kMostFragmentBytes) return BandResult::TooMany;
+    bandFragments = total;
+    if (size_t(total) * 8 > g_room.fragmentBytes) return BandResult::TooMany;
 
     // Fill.
     Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
@@ -653,9 +655,9 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], Band b
 }
 
 // Colours each pixel with the leaf and facing the resolve pass found there.
-void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4]) {
+void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::PixelRect& area) {
     const Gl43Calls& gl = Gl43();
-    glScissor(vp[0], vp[1], vp[2], vp[3]);
+    glScissor(vp[0] + area.x0, vp[1] + area.y0, area.x1 - area.x0, area.y1 - area.y0);
     gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
     glEnable(GL_STENCIL_TEST);
     for (size_t base = 0; base < tree.leaves.size(); base += 127) {
@@ -792,19 +794,33 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     glDepthMask(GL_FALSE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
 
+    // Where any leaf can be: the hull of their boxes' rectangles (the part
+    // in front of the near plane included), relative to the viewport.
+    csgbounds::Camera cam = csgbounds::CurrentCamera();
+    cam.depthClip = false;
+    csgbounds::PixelRect area;
+    for (const CsgLeaf& leaf : tree.leaves) area = csgbounds::Hull(area, csgbounds::ScreenRect(cam, leaf.box));
+    area = {area.x0 - vp[0], area.y0 - vp[1], area.x1 - vp[0], area.y1 - vp[1]};
+    const GLuint none = 0xFFFFFFFFu;
+    gl.ClearTexImage(t.winnerTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &none);
+
     CsgTreeStatus status = CsgTreeStatus::Drawn;
-    std::vector<Band> bands{{0, vp[3]}};
-    int cap = std::max(t.nextCap, 1);
+    std::vector<Band>& bands = t.bands;
+    bands.assign(1, Band{area.y0, area.y1});
+    if (area.Empty()) bands.clear();
+    int cap = std::max(t.nextCap ? t.nextCap : g_room.distinctLeaves, 1);
     size_t fragments = 0;
+    g_stats = {};
     for (size_t b = 0; b < bands.size();) {
         if (!MakeResolve(t, cap, t.program.stack, static_cast<int>((tree.leaves.size() + 31) / 32), why)) {
             status = CsgTreeStatus::Unsupported;
             break;
         }
         csggl::Stage(2);
-        const BandResult r = ResolveBand(t, tree, vp, bands[b], fragments);
+        size_t bandFragments = 0;
+        const BandResult r = ResolveBand(t, tree, vp, area, bands[b], bandFragments);
+        ++g_stats.resolves;
         if (r == BandResult::TooMany) {
-            fragments = 0;
             if (bands[b].y1 - bands[b].y0 <= 1) {
                 Say(why, "one row of the window holds more fragments than the tree path can store");
                 status = CsgTreeStatus::TooComplex;
@@ -828,13 +844,17 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
             // of pixels that resolved, which resolve the same again.
             continue;
         }
+        fragments += bandFragments;
         ++b;
     }
-    (void)fragments;
-    if (status == CsgTreeStatus::Drawn) {
+    g_stats.fragments = fragments;
+    g_stats.storageBytes = t.fragsSize;
+    g_stats.bands = static_cast<int>(bands.size());
+    g_stats.distinctLeaves = cap;
+    if (status == CsgTreeStatus::Drawn && !area.Empty()) {
         csggl::Stage(5);
         TWOSIDEON();
-        Colour(t, tree, vp);
+        Colour(t, tree, vp, area);
         TWOSIDEOFF();
     }
     gl.UseProgram(static_cast<GLuint>(program));
@@ -853,6 +873,15 @@ CsgTree g_lists;
 }  // namespace
 
 CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) { return Resolve(tree, why, true); }
+
+void SetCsgTreeRoom(const CsgTreeRoom& room) {
+    g_room = room;
+    g_room.distinctLeaves = std::clamp(room.distinctLeaves, 1, kMostDistinctLeaves);
+    g_room.fragmentBytes = std::max<size_t>(room.fragmentBytes, 64);
+    g_tree.nextCap = 0;
+}
+
+CsgTreeStats LastCsgTreeStats() { return g_stats; }
 
 namespace csgbounds {
 

@@ -90,8 +90,30 @@ enum class CsgTreeStatus : uint8_t {
 // Right with the eye or the near plane inside any leaf, and with leaves
 // beyond the far plane; where the eye is inside the result, what shows is
 // the first surface where the ray enters it again (no cap at the near plane).
-// On anything but Drawn, nothing is drawn and `why` (when given) says why.
+// On anything but Drawn nothing is coloured (depth may have been written
+// where part of the window was resolved) and `why` (when given) says why.
 CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why = nullptr);
+
+// The room the tree path starts with: the distinct leaves a pixel may meet
+// (a frame that needs more is resolved again with twice the room, up to 4096)
+// and the most bytes of fragments resolved at once (a frame with more is
+// resolved in bands of rows, halved until each fits). Kept from frame to
+// frame; for tests and tuning, the defaults suit most frames.
+struct CsgTreeRoom {
+    int distinctLeaves = 16;
+    size_t fragmentBytes = size_t{128} << 20;  // what one shader storage binding holds on llvmpipe
+};
+void SetCsgTreeRoom(const CsgTreeRoom& room);
+
+// What the last COMPILECSGTREE (or tree-path COMPILECSG) did, for tests and benchmarks.
+struct CsgTreeStats {
+    size_t fragments = 0;      // stored and resolved, all bands
+    size_t storageBytes = 0;   // the fragment buffer's size
+    int bands = 0;             // bands of rows resolved
+    int distinctLeaves = 0;    // the room the resolve pass had at the end
+    int resolves = 0;          // band resolves, the ones done again with more room included
+};
+CsgTreeStats LastCsgTreeStats();
 
 // Checks a tree as COMPILECSGTREE does, without drawing.
 CsgTreeStatus CheckCsgTree(const CsgTree& tree, std::string* why = nullptr);

@@ -32,4 +32,28 @@ TEST(CsgTree, ListsAgreeWithTrueCsgOnTheReferenceScenes) {
     }
 }
 
+// A first allocation far too small: one distinct leaf per pixel and a few
+// kilobytes of fragments. The frame is resolved again with more room and in
+// bands of rows, and comes out the same as with the default room.
+TEST(CsgTree, AFrameThatOverflowsASmallFirstRoomIsStillRight) {
+    test::HeadlessGL gl(kW, kH);
+    const TruthCase c = TruthCases()[4];  // two overlapping cuts with coplanar faces
+    const ShapeProcs p = BindShapes(c.scene);
+    const Image roomy = RenderShapes(gl, p, c.view, CsgPath::Tree);
+    const CsgTreeStats usual = LastCsgTreeStats();
+    SetCsgTreeRoom({1, 4096});
+    const Image tight = RenderShapes(gl, p, c.view, CsgPath::Tree);
+    const CsgTreeStats small = LastCsgTreeStats();
+    SetCsgTreeRoom({});
+    EXPECT_EQ(usual.bands, 1);
+    EXPECT_GT(small.bands, 8) << "the fragments should not fit in 4 KB at once";
+    EXPECT_GT(small.distinctLeaves, 1) << "the room for distinct leaves should have grown";
+    EXPECT_GT(small.resolves, small.bands) << "some band should have been resolved again";
+    EXPECT_EQ(small.fragments, usual.fragments);
+    EXPECT_EQ(Differences(roomy, tight), 0);
+    const TruthScene ts = Capture(c.scene);
+    const TruthComparison got = CompareWithTruth(TrueCsg(kW, kH, ts, c.view), ts, tight);
+    EXPECT_EQ(got.wrong, 0) << got.firstWrong;
+}
+
 }  // namespace
