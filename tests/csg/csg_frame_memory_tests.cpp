@@ -24,10 +24,12 @@
 
 // Every C++ allocation of the process, counted. The driver (C) allocates
 // with malloc and is not counted here; its share shows in the page faults.
+// AddressSanitizer brings its own operators, which must pair with each other.
 namespace {
 std::atomic<uint64_t> g_news{0};
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(size_t n) {
     g_news.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -38,6 +40,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#endif
 
 using namespace orvane;
 
@@ -99,6 +102,9 @@ protected:
 };
 
 TEST_F(FrameMemory, NoPathAllocatesOnceWarmedUp) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocations are counted by replacing operator new, which AddressSanitizer does itself";
+#endif
     for (const PathCase& p : kPaths)
         for (float yrot : {0.0f, 60.0f}) {
             Use(p, yrot);
