@@ -23,11 +23,6 @@ constexpr double kNear = 0.1, kFar = 100.0;
 // Hits closer than this along a ray (world units) are one point: the
 // captured vertices carry about 1e-5 of rounding.
 constexpr double kSnap = 1e-4;
-// Surfaces closer than this in window depth, plus a sixteenth of the steeper
-// one's depth change per pixel, may be taken for one by the GPU (the robust
-// path's offsets are a few steps of 2^-24 plus a fraction of the slope): a
-// pixel whose answer depends on telling them apart is flagged.
-constexpr double kTie = 3e-6;
 
 Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -189,9 +184,9 @@ struct Span {
     bool Hit() const { return front < back; }
 };
 
-// Window depth change per pixel of the plane through `a` with normal `n`
-// where the ray along dir meets it (what the GPU calls the polygon's slope).
-double Slope(Vec3 n, Vec3 a, Vec3 dir, int w, int h) {
+}  // namespace
+
+double WindowDepthSlope(Vec3 n, Vec3 a, Vec3 dir, int w, int h) {
     const double tanHalf = std::tan(22.5 * std::numbers::pi / 180), aspect = static_cast<double>(w) / h;
     const double nd = Dot(n, dir), c = Dot(n, a), s = c / nd;
     const double dsdu = -c * n.x / (nd * nd) * 2 * tanHalf * aspect / w;
@@ -199,6 +194,8 @@ double Slope(Vec3 n, Vec3 a, Vec3 dir, int w, int h) {
     const double dWds = kFar * kNear / ((kFar - kNear) * s * s);
     return dWds * std::max(std::abs(dsdu), std::abs(dsdv));
 }
+
+namespace {
 
 EyeSolid ToEye(const Mesh& m, const View& v, int w, int h) {
     EyeSolid e;
@@ -257,13 +254,13 @@ Span Cast(const EyeSolid& s, Vec3 dir, double wx, double wy, int w, int h) {
         if (Dot(t.n, dir) < 0) {
             if (d < sp.front) {
                 if (sp.front - d > kSnap) secondFront = sp.front;
-                sp.front = d, sp.frontSlope = Slope(t.n, t.a, dir, w, h);
+                sp.front = d, sp.frontSlope = WindowDepthSlope(t.n, t.a, dir, w, h);
             } else if (d - sp.front > kSnap) {
                 secondFront = std::min(secondFront, d);
             }
         } else if (d > sp.back) {
             if (d - sp.back > kSnap) secondBack = sp.back;
-            sp.back = d, sp.backSlope = Slope(t.n, t.a, dir, w, h);
+            sp.back = d, sp.backSlope = WindowDepthSlope(t.n, t.a, dir, w, h);
         } else if (sp.back - d > kSnap) {
             secondBack = std::max(secondBack, d);
         }
@@ -383,7 +380,7 @@ Outcome Evaluate(const EyeScene& sc, double wx, double wy, int w, int h, bool ti
     Outcome o = tieTolerance ? Resolve(a, b, c,
                                        [](const Hit& p, const Hit& q) {
                                            return std::abs(WindowDepthAt(p.first) - WindowDepthAt(q.first)) <
-                                                  kTie + std::max(p.second, q.second) / 16;
+                                                  kDepthTie + std::max(p.second, q.second) / 16;
                                        })
                              : Resolve(a, b, c, [](const Hit& p, const Hit& q) { return q.first - p.first < kSnap; });
     o.tie = o.tie || ragged;

@@ -15,6 +15,18 @@
 
 namespace orvane::csgtest {
 
+// Surfaces closer than this in window depth, plus a sixteenth of the steeper
+// one's depth change per pixel, may be taken for one by the GPU (the robust
+// path's offsets are a few steps of 2^-24 plus a fraction of the slope): a
+// pixel whose answer depends on telling them apart is flagged.
+inline constexpr double kDepthTie = 3e-6;
+
+// Window depth change per pixel of the plane through `a` with normal `n`
+// (eye space) where the ray along dir (eye z -1) meets it, in a w x h
+// viewport under OPENGL_INIT's perspective: what the GPU calls the polygon's
+// slope.
+double WindowDepthSlope(Vec3 n, Vec3 a, Vec3 dir, int w, int h);
+
 // The polygons a procedure sends, in world space (the model-view at the call
 // being the identity), each counter-clockwise as sent.
 struct Mesh {
