@@ -203,12 +203,15 @@ uniform ivec2 size;
 uniform int band0;
 uniform uint leaf;
 void main() {
+    // Before any branch, where derivatives are defined.
+    float slope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     uint left = imageAtomicAdd(counts, p, 0xFFFFFFFFu);
     if (left == 0u) return;  // more fragments than counted: the leaf drew something else
     int y = p.y - band0;
     uint slot = texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x).x + left - 1u;
-    frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z), leaf * 2u + (gl_FrontFacing ? 0u : 1u));
+    frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z),
+                        leaf * 2u + (gl_FrontFacing ? 0u : 1u) | packHalf2x16(vec2(slope, 0.0)) << 16u);
 }
 )";
 
@@ -237,6 +240,11 @@ int distinct = 0;
 uint inside[WORDS];
 uvec2 local[LOCAL];
 uint first;
+
+// A fragment's second word: leaf * 2 + facing (1: back) below, its depth's
+// change per pixel as a half float above.
+uint Leaf(uint word) { return (word & 0xFFFFu) >> 1u; }
+float Slope(uint word) { return unpackHalf2x16(word >> 16u).x; }
 
 uvec2 Frag(uint f) { return f - first < uint(LOCAL) ? local[f - first] : texelFetch(frags, int(f)).xy; }
 
@@ -296,7 +304,7 @@ void main() {
     // Windings at the near plane: minus the sum of each leaf's crossings.
     for (uint f = first; f < end; ++f) {
         uvec2 fr = Frag(f);
-        uint id = fr.y >> 1u;
+        uint id = Leaf(fr.y);
         int s = Find(id);
         if (s < 0) {
             if (distinct == CAP) {
@@ -319,20 +327,33 @@ void main() {
     bool before = Evaluate(0xFFFFFFFFu, false);
     float done = -1.0;
     while (true) {
-        // The next group: everything from the nearest depth not yet passed to `tie` beyond it.
-        float nearest = 1e30;
+        // The next group: from the nearest crossing not yet passed, each next
+        // one closer to the one before than a tie (plus a sixteenth of the
+        // steeper one's depth change per pixel) joins it.
+        float last = 1e30, lastSlope = 0.0;
         for (uint f = first; f < end; ++f) {
-            float d = uintBitsToFloat(Frag(f).x);
-            if (d > done && d < nearest) nearest = d;
+            uvec2 fr = Frag(f);
+            float d = uintBitsToFloat(fr.x);
+            if (d > done && d < last) last = d, lastSlope = Slope(fr.y);
         }
-        if (nearest >= 1e29) break;
-        float last = nearest + tie;
+        if (last >= 1e29) break;
+        while (true) {
+            float next = 1e30, nextSlope = 0.0;
+            for (uint f = first; f < end; ++f) {
+                uvec2 fr = Frag(f);
+                float d = uintBitsToFloat(fr.x);
+                if (d > last && d < next) next = d, nextSlope = Slope(fr.y);
+            }
+            if (next >= 1e29 || next - last >= tie + max(nextSlope, lastSlope) / 16.0) break;
+            last = next;
+            lastSlope = nextSlope;
+        }
         for (int s = 0; s < distinct; ++s) groupDelta[s] = 0;
         for (uint f = first; f < end; ++f) {
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > done && d <= last) {
-                int s = Find(fr.y >> 1u);
+                int s = Find(Leaf(fr.y));
                 int delta = (fr.y & 1u) == 0u ? 1 : -1;
                 wind[s] += delta;
                 groupDelta[s] += delta;
@@ -341,28 +362,49 @@ void main() {
         }
         bool after = Evaluate(0xFFFFFFFFu, false);
         if (!before && after) {
-            // The crossing shown: one whose leaf alone, put back as it was,
-            // leaves the result outside; front faces first, then the nearest,
-            // then the lowest leaf.
-            uint best = 0xFFFFFFFFu;
-            float bestDepth = 0.0;
-            bool bestResponsible = false;
+            // The crossing shown. Candidates: those whose leaf alone, put
+            // back as it was, leaves the result outside (all, if none does);
+            // of them the front faces, if any. Of those within a tie of the
+            // nearest, the lowest leaf's nearest.
+            bool anyResponsible = false, anyFront = false;
             for (uint f = first; f < end; ++f) {
                 uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last) continue;
-                int s = Find(fr.y >> 1u);
-                bool responsible = !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
-                bool better;
-                if (best == 0xFFFFFFFFu) better = true;
-                else if (responsible != bestResponsible) better = responsible;
-                else if (((fr.y & 1u) == 0u) != ((best & 1u) == 0u)) better = (fr.y & 1u) == 0u;
-                else if (d != bestDepth) better = d < bestDepth;
-                else better = fr.y < best;
-                if (better) {
-                    best = fr.y;
+                int s = Find(Leaf(fr.y));
+                anyResponsible = anyResponsible || !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
+            }
+            for (uint f = first; f < end; ++f) {
+                uvec2 fr = Frag(f);
+                float d = uintBitsToFloat(fr.x);
+                if (d <= done || d > last || (fr.y & 1u) != 0u) continue;
+                int s = Find(Leaf(fr.y));
+                anyFront = anyFront || !anyResponsible || !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
+            }
+            float nearest = 1e30, nearestSlope = 0.0;
+            uint nearestLeaf = 0xFFFFFFFFu;
+            for (uint f = first; f < end; ++f) {
+                uvec2 fr = Frag(f);
+                float d = uintBitsToFloat(fr.x);
+                if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
+                int s = Find(Leaf(fr.y));
+                if (anyResponsible && Evaluate(ids[s], wind[s] - groupDelta[s] > 0)) continue;
+                if (d < nearest || (d == nearest && Leaf(fr.y) < nearestLeaf))
+                    nearest = d, nearestSlope = Slope(fr.y), nearestLeaf = Leaf(fr.y);
+            }
+            uint best = 0xFFFFFFFFu;
+            float bestDepth = 0.0;
+            for (uint f = first; f < end; ++f) {
+                uvec2 fr = Frag(f);
+                float d = uintBitsToFloat(fr.x);
+                if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
+                if (d - nearest >= tie + max(Slope(fr.y), nearestSlope) / 16.0) continue;
+                int s = Find(Leaf(fr.y));
+                if (anyResponsible && Evaluate(ids[s], wind[s] - groupDelta[s] > 0)) continue;
+                uint face = fr.y & 0xFFFFu;
+                if (best == 0xFFFFFFFFu || Leaf(face) < Leaf(best) || (Leaf(face) == Leaf(best) && d < bestDepth)) {
+                    best = face;
                     bestDepth = d;
-                    bestResponsible = responsible;
                 }
             }
             if (bestDepth >= 1.0) discard;  // at or beyond the far plane
@@ -458,7 +500,12 @@ CsgTreeStats g_stats;
 
 // The largest room a pixel may need before the frame is refused.
 constexpr int kMostDistinctLeaves = 4096;
-// Each pixel keeps a bit per leaf of the tree.
+// Window depths closer than this, plus a sixteenth of the steeper face's
+// depth change per pixel, count as one (coplanar faces drawn from different
+// vertices, turned, differ in their last bits): about 50 steps of a 24-bit
+// depth buffer.
+constexpr float kCoplanarDepth = 3e-6f;
+// Each pixel keeps a bit per leaf of the tree, and a fragment 15 bits for its leaf.
 constexpr size_t kMostLeaves = 8192;
 
 void Forget(TreeGl& t) {
@@ -635,9 +682,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.Uniform2i(gl.GetUniformLocation(t.resolve, "size"), w, h);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "band0"), band.y0);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "codeLength"), static_cast<GLint>(t.program.code.size()));
-    // Coplanar faces drawn from different vertices differ in the last bits of
-    // their interpolated depth; eight steps of a 24-bit buffer cover that.
-    gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), 8.0f / 16777216.0f);
+    gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), kCoplanarDepth);
     glDisable(GL_CLIP_PLANE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "csg_tree_truth.h"
 #include "csg_truth.h"
 #include "gl_context.h"
 #include "orvane/Orvane.h"
@@ -29,6 +30,73 @@ TEST(CsgTree, ListsAgreeWithTrueCsgOnTheReferenceScenes) {
         std::printf("  | %-58s | %6d wrong (colour %d, depth %d) | flagged %5d of %d\n", c.name.c_str(), got.wrong,
                     got.wrongColour, got.wrongDepth, got.flagged, got.pixels);
         EXPECT_EQ(got.wrong, 0) << c.name << ": " << got.firstWrong;
+    }
+}
+
+// Trees of concave, many-shelled and self-overlapping leaves, nested
+// operations, shared faces, the eye inside, 64 surfaces on a ray and seeded
+// random trees: no wrong pixel the tree reference does not flag.
+TEST(CsgTree, TreesAgreeWithTrueCsg) {
+    test::HeadlessGL gl(kW, kH);
+    int shown = 0;
+    auto check = [&](const TreeCase& c, const View& v, const std::string& what) {
+        const TruthTree tt = CaptureTree(c.tree);
+        const TreeTruth truth = TrueTree(kW, kH, tt, v);
+        CsgTreeStatus status = CsgTreeStatus::BadTree;
+        std::string why;
+        const Image img = RenderTree(gl, c.tree, v, &status, &why);
+        ASSERT_EQ(status, CsgTreeStatus::Drawn) << what << ": " << why;
+        const TreeComparison got = CompareTreeWithTruth(truth, tt, img);
+        std::printf("  | %-58s | %6d wrong (colour %d, depth %d) | shown %5d, flagged %5d of %d\n", what.c_str(),
+                    got.wrong, got.wrongColour, got.wrongDepth, got.shown, got.flagged, got.pixels);
+        EXPECT_EQ(got.wrong, 0) << what << ": " << got.firstWrong;
+        shown += got.shown;
+    };
+    for (const TreeCase& c : TreeCases()) check(c, c.view, c.name);
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        const TreeCase c = RandomTreeCase(seed);
+        check(c, c.view, "random tree, seed " + std::to_string(seed));
+        View turned = c.view;
+        turned.rotY += 70;
+        check(c, turned, "random tree, seed " + std::to_string(seed) + ", turned");
+    }
+    EXPECT_GT(shown, 10000);
+}
+
+// Trees that cannot be drawn are refused with a reason, and nothing is drawn.
+TEST(CsgTree, BadTreesAreRefusedWithAReason) {
+    test::HeadlessGL gl(64, 48);
+    TreeShape box = BoxTree(-1, -1, -1, 1, 1, 1);
+    struct Case {
+        const char* name;
+        void (*spoil)(CsgTree&);
+        const char* said;  // part of the reason
+    };
+    const Case cases[] = {
+        {"root out of range", [](CsgTree& t) { t.root = 99; }, "root"},
+        {"child out of range", [](CsgTree& t) { t.children[0] = 77; }, "child 77"},
+        {"a cycle", [](CsgTree& t) { t.children[0] = t.root; }, "own descendant"},
+        {"an operation without children", [](CsgTree& t) { t.nodes[t.root].count = 0; }, "no children"},
+        {"children past the list", [](CsgTree& t) { t.nodes[t.root].count = 9; }, "out of range"},
+        {"a leaf without procedure", [](CsgTree& t) { t.leaves[0].draw = nullptr; }, "no procedure"},
+        {"a leaf node naming no leaf", [](CsgTree& t) { t.nodes[0].first = 5; }, "leaf 5"},
+    };
+    for (const Case& c : cases) {
+        CsgTree t;
+        const uint32_t a = AddShapeLeaf(t, box);
+        const uint32_t b = AddShapeLeaf(t, box);
+        t.root = AddTreeNode(t, CsgOp::Difference, {a, b});
+        ASSERT_EQ(CheckCsgTree(t), CsgTreeStatus::Drawn) << c.name;
+        c.spoil(t);
+        std::string why;
+        EXPECT_EQ(CheckCsgTree(t, &why), CsgTreeStatus::BadTree) << c.name;
+        EXPECT_NE(why.find(c.said), std::string::npos) << c.name << ": " << why;
+        CsgTreeStatus status = CsgTreeStatus::Drawn;
+        const Image img = RenderTree(gl, t, View{6, -30, 20}, &status);
+        EXPECT_EQ(status, CsgTreeStatus::BadTree) << c.name;
+        int drawn = 0;
+        for (float d : img.depth) drawn += d < 1;
+        EXPECT_EQ(drawn, 0) << c.name;
     }
 }
 

@@ -581,7 +581,12 @@ TreeTruth TrueTree(int w, int h, const TruthTree& t, const View& v) {
                 for (int dy = 0; dy <= 1; ++dy)
                     for (int dx = 0; dx <= 1; ++dx) {
                         const Outcome& c = corners[static_cast<size_t>(y + dy) * (w + 1) + x + dx];
-                        px.flagged = px.flagged || c.tie || !c.Same(o);
+                        // Another face of the same leaf (a concave leaf's, or one
+                        // of its overlapping pieces) shows as a jump in depth.
+                        const bool jump = c.leaf >= 0 && o.leaf >= 0 &&
+                                          std::abs(c.depth - o.depth) >
+                                              0.75 * std::max(c.slope, o.slope) + 2 * kDepthTie;
+                        px.flagged = px.flagged || c.tie || !c.Same(o) || jump;
                     }
             }
     });

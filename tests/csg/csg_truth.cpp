@@ -682,4 +682,12 @@ Image RenderShapes(const test::HeadlessGL& gl, const ShapeProcs& p, const View& 
     return EndShapesFrame(gl);
 }
 
+Image RenderTree(const test::HeadlessGL& gl, const CsgTree& tree, const View& v, CsgTreeStatus* status,
+                 std::string* why) {
+    BeginShapesFrame(v);
+    const CsgTreeStatus s = COMPILECSGTREE(tree, why);
+    if (status) *status = s;
+    return EndShapesFrame(gl);
+}
+
 }  // namespace orvane::csgtest

@@ -12,6 +12,7 @@
 
 #include "csg_scene.h"
 #include "orvane/csg/csg_stencil.h"
+#include "orvane/csg/csg_tree.h"
 
 namespace orvane::csgtest {
 
@@ -129,5 +130,10 @@ struct BoundedProcs {
 BoundedProcs WithBounds(const ShapeProcs& p);
 Image RenderBounded(const test::HeadlessGL& gl, const BoundedProcs& p, const View& v, CsgPath path,
                     Entry entry = Entry::Path);
+
+// Draws a tree through COMPILECSGTREE after the same clears and set-up as
+// RenderShapes (flat colours, lighting off) and reads both buffers back.
+Image RenderTree(const test::HeadlessGL& gl, const CsgTree& tree, const View& v, CsgTreeStatus* status = nullptr,
+                 std::string* why = nullptr);
 
 }  // namespace orvane::csgtest
