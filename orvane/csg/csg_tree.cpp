@@ -236,6 +236,7 @@ uniform float tie;  // window depths closer than this are one group (coplanar fa
 uint ids[CAP];
 int wind[CAP];
 int groupDelta[CAP];
+bool responsible[CAP];
 int distinct = 0;
 uint inside[WORDS];
 uvec2 local[LOCAL];
@@ -325,31 +326,67 @@ void main() {
         SetInside(s);
     }
     bool before = Evaluate(0xFFFFFFFFu, false);
+    // Up to LOCAL fragments are sorted by depth once, so that each group is
+    // the run that follows the last; beyond that every group is found by
+    // walking all of them again.
+    uint n = end - first;
+    bool sorted = n <= uint(LOCAL);
+    if (sorted)
+        for (int a = 1; a < int(n); ++a) {
+            uvec2 v = local[a];
+            float dv = uintBitsToFloat(v.x);
+            int b = a - 1;
+            while (b >= 0) {
+                uvec2 u = local[b];
+                float du = uintBitsToFloat(u.x);
+                if (du < dv || (du == dv && u.y <= v.y)) break;
+                local[b + 1] = u;
+                --b;
+            }
+            local[b + 1] = v;
+        }
+    uint next = first;  // the sorted path's first fragment not yet passed
     float done = -1.0;
     while (true) {
         // The next group: from the nearest crossing not yet passed, each next
         // one closer to the one before than a tie (plus a sixteenth of the
         // steeper one's depth change per pixel) joins it.
         float last = 1e30, lastSlope = 0.0;
-        for (uint f = first; f < end; ++f) {
-            uvec2 fr = Frag(f);
-            float d = uintBitsToFloat(fr.x);
-            if (d > done && d < last) last = d, lastSlope = Slope(fr.y);
-        }
-        if (last >= 1e29) break;
-        while (true) {
-            float next = 1e30, nextSlope = 0.0;
+        uint lo = first, hi = end;
+        if (sorted) {
+            if (next >= end) break;
+            lo = next;
+            last = uintBitsToFloat(Frag(next).x);
+            lastSlope = Slope(Frag(next).y);
+            for (hi = next + 1u; hi < end; ++hi) {
+                uvec2 fr = Frag(hi);
+                float d = uintBitsToFloat(fr.x);
+                if (d - last >= tie + max(Slope(fr.y), lastSlope) / 16.0) break;
+                last = d;
+                lastSlope = Slope(fr.y);
+            }
+            next = hi;
+        } else {
             for (uint f = first; f < end; ++f) {
                 uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
-                if (d > last && d < next) next = d, nextSlope = Slope(fr.y);
+                if (d > done && d < last) last = d, lastSlope = Slope(fr.y);
             }
-            if (next >= 1e29 || next - last >= tie + max(nextSlope, lastSlope) / 16.0) break;
-            last = next;
-            lastSlope = nextSlope;
+            if (last >= 1e29) break;
+            while (true) {
+                float after = 1e30, afterSlope = 0.0;
+                for (uint f = first; f < end; ++f) {
+                    uvec2 fr = Frag(f);
+                    float d = uintBitsToFloat(fr.x);
+                    if (d > last && d < after) after = d, afterSlope = Slope(fr.y);
+                }
+                if (after >= 1e29 || after - last >= tie + max(afterSlope, lastSlope) / 16.0) break;
+                last = after;
+                lastSlope = afterSlope;
+            }
         }
         for (int s = 0; s < distinct; ++s) groupDelta[s] = 0;
-        for (uint f = first; f < end; ++f) {
+        for (uint f = lo; f < hi; ++f) {
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > done && d <= last) {
@@ -367,40 +404,36 @@ void main() {
             // of them the front faces, if any. Of those within a tie of the
             // nearest, the lowest leaf's nearest.
             bool anyResponsible = false, anyFront = false;
-            for (uint f = first; f < end; ++f) {
-                uvec2 fr = Frag(f);
-                float d = uintBitsToFloat(fr.x);
-                if (d <= done || d > last) continue;
-                int s = Find(Leaf(fr.y));
-                anyResponsible = anyResponsible || !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
-            }
-            for (uint f = first; f < end; ++f) {
+            for (int s = 0; s < distinct; ++s) responsible[s] = false;
+            for (int s = 0; s < distinct; ++s)
+                if (groupDelta[s] != 0) {
+                    responsible[s] = !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
+                    anyResponsible = anyResponsible || responsible[s];
+                }
+            for (uint f = lo; f < hi; ++f) {
                 uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last || (fr.y & 1u) != 0u) continue;
-                int s = Find(Leaf(fr.y));
-                anyFront = anyFront || !anyResponsible || !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
+                anyFront = anyFront || !anyResponsible || responsible[Find(Leaf(fr.y))];
             }
             float nearest = 1e30, nearestSlope = 0.0;
             uint nearestLeaf = 0xFFFFFFFFu;
-            for (uint f = first; f < end; ++f) {
+            for (uint f = lo; f < hi; ++f) {
                 uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
-                int s = Find(Leaf(fr.y));
-                if (anyResponsible && Evaluate(ids[s], wind[s] - groupDelta[s] > 0)) continue;
+                if (anyResponsible && !responsible[Find(Leaf(fr.y))]) continue;
                 if (d < nearest || (d == nearest && Leaf(fr.y) < nearestLeaf))
                     nearest = d, nearestSlope = Slope(fr.y), nearestLeaf = Leaf(fr.y);
             }
             uint best = 0xFFFFFFFFu;
             float bestDepth = 0.0;
-            for (uint f = first; f < end; ++f) {
+            for (uint f = lo; f < hi; ++f) {
                 uvec2 fr = Frag(f);
                 float d = uintBitsToFloat(fr.x);
                 if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
                 if (d - nearest >= tie + max(Slope(fr.y), nearestSlope) / 16.0) continue;
-                int s = Find(Leaf(fr.y));
-                if (anyResponsible && Evaluate(ids[s], wind[s] - groupDelta[s] > 0)) continue;
+                if (anyResponsible && !responsible[Find(Leaf(fr.y))]) continue;
                 uint face = fr.y & 0xFFFFu;
                 if (best == 0xFFFFFFFFu || Leaf(face) < Leaf(best) || (Leaf(face) == Leaf(best) && d < bestDepth)) {
                     best = face;
