@@ -261,8 +261,21 @@ void SetInside(int s) {
     else inside[id >> 5u] &= ~(1u << (id & 31u));
 }
 
+#if INLINE_TREE
+// The tree written out as an expression (made for each tree shape): GLSL's
+// && and || skip what cannot change the value.
+uint otherLeaf;
+bool otherValue;
+bool L(uint i) { return i == otherLeaf ? otherValue : ((inside[i >> 5u] >> (i & 31u)) & 1u) != 0u; }
+bool Tree() { return TREE_EXPRESSION; }
+bool Evaluate(uint other, bool otherInside) {
+    otherLeaf = other;
+    otherValue = otherInside;
+    return Tree();
+}
+#else
 // The tree's value with every leaf as it is, except leaf `other` taken as
-// `otherInside`.
+// `otherInside`: its postfix program run on a stack.
 bool Evaluate(uint other, bool otherInside) {
     bool stack[STACK];
     int top = 0;
@@ -292,6 +305,7 @@ bool Evaluate(uint other, bool otherInside) {
     }
     return stack[0];
 }
+#endif
 
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
@@ -516,6 +530,7 @@ struct TreeGl {
     GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
     GLuint resolve = 0;
     int resolveCap = 0, resolveStack = 0, resolveWords = 0;
+    std::vector<uint32_t> resolveCode;  // the tree written into the resolve shader (empty: none)
     GLuint countsTex = 0, winnerTex = 0;
     int texW = 0, texH = 0;
     GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0;
@@ -561,8 +576,34 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     return true;
 }
 
+// The postfix program as a GLSL expression over L(leaf).
+std::string Expression(const std::vector<uint32_t>& code) {
+    std::vector<std::string> stack;
+    for (uint32_t ins : code) {
+        const uint32_t op = ins >> kOpShift, arg = ins & kArgMask;
+        if (op == kPushLeaf) {
+            stack.push_back("L(" + std::to_string(arg) + "u)");
+            continue;
+        }
+        const size_t base = stack.size() - arg;
+        std::string e = "(";
+        for (size_t k = base; k < stack.size(); ++k) {
+            if (k > base) e += op == kAny ? " || " : op == kAll ? " && " : k == base + 1 ? " && !(" : " || ";
+            e += stack[k];
+        }
+        if (op == kFirstButNone && arg > 1) e += ")";
+        e += ")";
+        stack.resize(base);
+        stack.push_back(std::move(e));
+    }
+    return stack.empty() ? "false" : stack.back();
+}
+
 bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
-    if (t.resolve && t.resolveCap == cap && t.resolveStack >= stack && t.resolveWords >= words) return true;
+    const bool inlined = t.program.code.size() <= g_room.inlineSteps;
+    if (t.resolve && t.resolveCap == cap && t.resolveStack >= stack && t.resolveWords >= words &&
+        (inlined ? t.resolveCode == t.program.code : t.resolveCode.empty()))
+        return true;
     const Gl43Calls& gl = Gl43();
     if (t.resolve) gl.DeleteProgram(t.resolve);
     t.resolve = 0;
@@ -573,7 +614,9 @@ bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
     while (w < words) w *= 2;
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
-                               "\n#define LOCAL 32\n" + kResolveShaderBody;
+                               "\n#define LOCAL 32\n#define INLINE_TREE " + (inlined ? "1" : "0") +
+                               "\n#define TREE_EXPRESSION " + (inlined ? Expression(t.program.code) : "false") +
+                               "\n" + kResolveShaderBody;
     std::string log;
     t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
     if (!t.resolve) {
@@ -583,6 +626,8 @@ bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
     t.resolveCap = cap;
     t.resolveStack = s;
     t.resolveWords = w;
+    if (inlined) t.resolveCode = t.program.code;
+    else t.resolveCode.clear();
     return true;
 }
 

@@ -99,9 +99,13 @@ CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why = nullptr);
 // and the most bytes of fragments resolved at once (a frame with more is
 // resolved in bands of rows, halved until each fits). Kept from frame to
 // frame; for tests and tuning, the defaults suit most frames.
+// Trees of up to `inlineSteps` steps (leaves and operations, shared nodes
+// counted at each use) are written into the resolve shader as an expression,
+// made again for each new tree shape; larger ones are run from a program.
 struct CsgTreeRoom {
     int distinctLeaves = 16;
     size_t fragmentBytes = size_t{128} << 20;  // what one shader storage binding holds on llvmpipe
+    size_t inlineSteps = 4096;
 };
 void SetCsgTreeRoom(const CsgTreeRoom& room);
 

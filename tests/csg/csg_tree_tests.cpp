@@ -63,6 +63,21 @@ TEST(CsgTree, TreesAgreeWithTrueCsg) {
     EXPECT_GT(shown, 10000);
 }
 
+// A tree too long to be written into the shader is run from its program:
+// the same pictures.
+TEST(CsgTree, TreesRunFromTheProgramDrawTheSame) {
+    test::HeadlessGL gl(kW, kH);
+    std::vector<TreeCase> cases = TreeCases();
+    cases.push_back(RandomTreeCase(3));
+    for (const TreeCase& c : cases) {
+        const Image written = RenderTree(gl, c.tree, c.view);
+        SetCsgTreeRoom({.inlineSteps = 0});
+        const Image run = RenderTree(gl, c.tree, c.view);
+        SetCsgTreeRoom({});
+        EXPECT_EQ(Differences(written, run), 0) << c.name;
+    }
+}
+
 // Trees that cannot be drawn are refused with a reason, and nothing is drawn.
 TEST(CsgTree, BadTreesAreRefusedWithAReason) {
     test::HeadlessGL gl(64, 48);
