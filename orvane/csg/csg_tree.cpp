@@ -28,6 +28,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -40,8 +42,8 @@
 
 namespace orvane {
 
-uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box) {
-    tree.leaves.push_back({draw, arg, box});
+uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box, bool convex) {
+    tree.leaves.push_back({draw, arg, box, convex});
     tree.nodes.push_back({CsgOp::Leaf, static_cast<uint32_t>(tree.leaves.size() - 1), 0});
     return static_cast<uint32_t>(tree.nodes.size() - 1);
 }
@@ -995,7 +997,84 @@ CsgTree g_lists;
 
 }  // namespace
 
-CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) { return Resolve(tree, why, true); }
+// ---- convex A - B trees go to the robust path ------------------------------
+
+namespace {
+
+// The robust path takes argument-less procedures: this many trampolines, each
+// calling the leaf in its slot.
+constexpr size_t kRouteSlots = 256;
+CsgLeaf g_routed[kRouteSlots];
+
+template <size_t K>
+void RoutedLeaf() {
+    g_routed[K].draw(g_routed[K].arg);
+}
+
+template <size_t... K>
+constexpr std::array<ORVANEPROCEDURE, sizeof...(K)> RouteTable(std::index_sequence<K...>) {
+    return {&RoutedLeaf<K>...};
+}
+constexpr auto kRouteProcs = RouteTable(std::make_index_sequence<kRouteSlots>{});
+
+struct Routing {
+    std::vector<uint32_t> a, b;  // leaf indices
+    std::vector<CSGSOLID> solidsA, solidsB;
+};
+Routing g_routing;
+
+// Appends the leaves of a node that is a convex leaf or a union of them.
+bool ConvexLeaves(const CsgTree& t, uint32_t node, std::vector<uint32_t>& out) {
+    const CsgNode& n = t.nodes[node];
+    if (n.op == CsgOp::Leaf) {
+        if (!t.leaves[n.first].convex) return false;
+        out.push_back(n.first);
+        return true;
+    }
+    if (n.op != CsgOp::Union) return false;
+    for (uint32_t k = 0; k < n.count; ++k) {
+        const CsgNode& c = t.nodes[t.children[n.first + k]];
+        if (c.op != CsgOp::Leaf || !t.leaves[c.first].convex) return false;
+        out.push_back(c.first);
+    }
+    return true;
+}
+
+// Whether a checked tree has the robust path's form; fills the routing.
+bool RobustForm(const CsgTree& t, Routing& r) {
+    r.a.clear();
+    r.b.clear();
+    const CsgNode& root = t.nodes[t.root];
+    bool ok;
+    if (root.op == CsgOp::Difference) {
+        ok = ConvexLeaves(t, t.children[root.first], r.a);
+        for (uint32_t k = 1; k < root.count && ok; ++k) ok = ConvexLeaves(t, t.children[root.first + k], r.b);
+    } else {
+        ok = ConvexLeaves(t, t.root, r.a);
+    }
+    return ok && r.a.size() + r.b.size() <= kRouteSlots;
+}
+
+}  // namespace
+
+CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) {
+    Routing& r = g_routing;
+    const CsgTreeStatus shape = CheckCsgTree(tree, why);
+    if (shape != CsgTreeStatus::Drawn) return shape;
+    if (RobustForm(tree, r)) {
+        r.solidsA.clear();
+        r.solidsB.clear();
+        size_t slot = 0;
+        for (uint32_t l : r.a) g_routed[slot] = tree.leaves[l], r.solidsA.push_back({kRouteProcs[slot++], tree.leaves[l].box});
+        for (uint32_t l : r.b) g_routed[slot] = tree.leaves[l], r.solidsB.push_back({kRouteProcs[slot++], tree.leaves[l].box});
+        COMPILECSG(std::span<const CSGSOLID>(r.solidsA), std::span<const CSGSOLID>(r.solidsB), std::span<const CSGSOLID>(),
+                   CsgPath::Robust);
+        g_stats = {};
+        g_stats.robust = true;
+        return CsgTreeStatus::Drawn;
+    }
+    return Resolve(tree, why, true);
+}
 
 void SetCsgTreeRoom(const CsgTreeRoom& room) {
     g_room = room;

@@ -35,10 +35,15 @@ using CsgLeafProc = void (*)(uintptr_t arg);
 // seen from outside, with a box. Without a box, or near the eye, a leaf's
 // inside-ness at the near plane comes from its crossings beyond it, which is
 // right for closed leaves only.
+// `convex`: the caller's promise that the leaf is one closed convex shell.
+// A tree of such leaves in the form (A1 u ... u An) - (B1 u ... u Bm) (or a
+// union of leaves alone), with at most 256 leaves, is drawn by the robust
+// path with boxes (csg_stencil.h), which is faster there and exact too.
 struct CsgLeaf {
     CsgLeafProc draw = nullptr;
     uintptr_t arg = 0;
     CSGBOX box{};
+    bool convex = false;
 };
 
 enum class CsgOp : uint8_t {
@@ -67,7 +72,7 @@ struct CsgTree {
 };
 
 // Building helpers: each returns the new node's index.
-uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box);
+uint32_t CsgAddLeaf(CsgTree& tree, CsgLeafProc draw, uintptr_t arg, const CSGBOX& box, bool convex = false);
 // A node over existing nodes (one for each leaf use; a leaf's node may be reused).
 uint32_t CsgAddNode(CsgTree& tree, CsgOp op, std::span<const uint32_t> children);
 
@@ -116,6 +121,7 @@ struct CsgTreeStats {
     int bands = 0;             // bands of rows resolved
     int distinctLeaves = 0;    // the room the resolve pass had at the end
     int resolves = 0;          // band resolves, the ones done again with more room included
+    bool robust = false;       // drawn by the robust path (a convex A - B tree)
 };
 CsgTreeStats LastCsgTreeStats();
 

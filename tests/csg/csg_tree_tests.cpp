@@ -78,6 +78,43 @@ TEST(CsgTree, TreesRunFromTheProgramDrawTheSame) {
     }
 }
 
+void CallProcedure(uintptr_t p) { reinterpret_cast<ORVANEPROCEDURE>(p)(); }
+
+// A − B of leaves promised convex takes the robust path (with boxes), whose
+// picture it then is; without the promise the same tree takes fragment
+// lists; both agree with true CSG.
+TEST(CsgTree, ConvexDifferenceTreesTakeTheRobustPath) {
+    test::HeadlessGL gl(kW, kH);
+    for (int which : {1, 4, 6}) {  // flush cut, overlapping cuts, the eye inside a cut
+        TruthCase c = TruthCases()[which];
+        c.scene.C.clear();
+        const ShapeProcs p = BindShapes(c.scene);
+        const BoundedProcs bounded = WithBounds(p);
+        const TruthScene ts = Capture(c.scene);
+        const Truth truth = TrueCsg(kW, kH, ts, c.view);
+        const Image robust = RenderBounded(gl, bounded, c.view, CsgPath::Robust);
+        for (bool convex : {true, false}) {
+            CsgTree t;
+            std::vector<uint32_t> cuts;
+            const uint32_t kept =
+                CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(bounded.A[0].PROC), bounded.A[0].BOX, convex);
+            cuts.push_back(kept);
+            for (const CSGSOLID& b : bounded.B)
+                cuts.push_back(CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(b.PROC), b.BOX, convex));
+            t.root = CsgAddNode(t, CsgOp::Difference, cuts);
+            CsgTreeStatus status = CsgTreeStatus::BadTree;
+            const Image img = RenderTree(gl, t, c.view, &status);
+            ASSERT_EQ(status, CsgTreeStatus::Drawn) << c.name;
+            EXPECT_EQ(LastCsgTreeStats().robust, convex) << c.name;
+            if (convex) {
+                EXPECT_EQ(Differences(img, robust), 0) << c.name;
+            }
+            const TruthComparison got = CompareWithTruth(truth, ts, img);
+            EXPECT_EQ(got.wrong, 0) << c.name << (convex ? ", convex" : "") << ": " << got.firstWrong;
+        }
+    }
+}
+
 // Trees that cannot be drawn are refused with a reason, and nothing is drawn.
 TEST(CsgTree, BadTreesAreRefusedWithAReason) {
     test::HeadlessGL gl(64, 48);
