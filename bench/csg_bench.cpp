@@ -124,6 +124,43 @@ void PlainCastleFrame() {
     glDisable(GL_CULL_FACE);
 }
 
+// The castle as a CSG tree, (A1 u A2 u A3) - (B1 u ... u B25), its leaves
+// promised convex (so it takes the robust path with boxes), then the ground
+// drawn depth-tested, in the demo's view.
+CsgTree g_castleTree;
+
+void CallProcedure(uintptr_t p) { reinterpret_cast<ORVANEPROCEDURE>(p)(); }
+
+void BuildCastleTree() {
+    CsgTree& t = g_castleTree;
+    std::vector<uint32_t> kept, diff;
+    for (const CSGSOLID& a : csgdemo::CASTLE_A)
+        kept.push_back(CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(a.PROC), a.BOX, true));
+    diff.push_back(CsgAddNode(t, CsgOp::Union, kept));
+    for (const CSGSOLID& b : csgdemo::CASTLE_B)
+        diff.push_back(CsgAddLeaf(t, CallProcedure, reinterpret_cast<uintptr_t>(b.PROC), b.BOX, true));
+    t.root = CsgAddNode(t, CsgOp::Difference, diff);
+}
+
+void TreeCastleFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    OPENGL_I2D(0.0, 0.0, 0.0, 0.0);
+    OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
+    glTranslatef(0, 0, -40);
+    glRotatef(25, 1, 0, 0);
+    glTranslatef(0, -3, 0);
+    SETGLMOUSEMOVE(GL_M0, 2);
+    PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, -2.0f, 10.0f, 1.0f, 0.1f);
+    TEXTUREON();
+    glDisable(GL_COLOR_MATERIAL);
+    COMPILECSGTREE(g_castleTree);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (auto p : kC) p();
+    glDisable(GL_CULL_FACE);
+}
+
 // The demo's own frame; with `boxes` it hands the renderer the castle's boxes.
 void CsgCastleFrame(CsgPath path, bool boxes) {
     ENABLEFASTCSG = path != CsgPath::Exact;
@@ -316,15 +353,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator]\n"
                          "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES] [--system-allocator]\n"
-                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree\n"
+                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree|tree-convex\n"
                          "--system-allocator leaves the allocator's settings as the C library has them\n"
                          "(by default freed memory is kept for reuse, as the demo does).\n");
             return 2;
         }
     }
-    const char* const onlyKeys[] = {"plain", "exact", "fast", "fast-bounds", "robust", "robust-bounds", "tree"};
+    const char* const onlyKeys[] = {"plain",  "exact",         "fast", "fast-bounds",
+                                    "robust", "robust-bounds", "tree", "tree-convex"};
     int which = -1;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         if (only == onlyKeys[i]) which = i;
     if (!only.empty() && which < 0) {
         std::fprintf(stderr, "csg_bench: unknown path %s\n", only.c_str());
@@ -337,6 +375,7 @@ int main(int argc, char** argv) {
     if (!systemAllocator) platform::KeepFreedMemory();
     platform::UseBackend(platform::BackendKind::Headless, width, height);
     csgdemo::DEMOSTARTUP(width, height);
+    BuildCastleTree();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::printf("csg_bench: %dx%d, %s, %ld processors online, allocator: %s\n", width, height,
                 renderer ? renderer : "?", sysconf(_SC_NPROCESSORS_ONLN),
@@ -346,8 +385,10 @@ int main(int argc, char** argv) {
     const std::vector<std::function<void()>> frames = {
         [] { CsgCastleFrame(CsgPath::Exact, false); },  [] { CsgCastleFrame(CsgPath::Fast, false); },
         [] { CsgCastleFrame(CsgPath::Fast, true); },    [] { CsgCastleFrame(CsgPath::Robust, false); },
-        [] { CsgCastleFrame(CsgPath::Robust, true); }, [] { CsgCastleFrame(CsgPath::Tree, true); }};
-    const char* const pathNames[] = {"exact", "fast", "fast, bounds", "robust", "robust, bounds", "tree"};
+        [] { CsgCastleFrame(CsgPath::Robust, true); }, [] { CsgCastleFrame(CsgPath::Tree, true); },
+        TreeCastleFrame};
+    const char* const pathNames[] = {"exact",          "fast", "fast, bounds", "robust",
+                                     "robust, bounds", "tree (lists)", "tree (convex)"};
     if (!only.empty()) {
         // One path's castle frames and nothing else, so a profiler sees only them.
         YROT = onlyYrot;
@@ -367,14 +408,14 @@ int main(int argc, char** argv) {
         const auto s = TimeInterleaved(timed, rounds);
         std::printf(" view turned %.0f degrees about y (median frame time, wall clock):\n", yrot);
         Print("plain (no CSG)", s[0], s[0]);
-        for (int i = 0; i < 6; ++i) Print(pathNames[i], s[i + 1], s[0]);
+        for (int i = 0; i < 7; ++i) Print(pathNames[i], s[i + 1], s[0]);
         std::printf("  fast+bounds / fast: %.2f, / plain: %.2f; robust / fast: %.2f; robust+bounds / robust: %.2f"
                     " (wall)\n",
                     s[3].wall.median / s[2].wall.median, s[3].wall.median / s[0].wall.median,
                     s[4].wall.median / s[2].wall.median, s[5].wall.median / s[4].wall.median);
         PrintStageHeader();
         const auto stages = StageCosts(frames, std::max(3, rounds / 3));
-        for (int i = 0; i < 6; ++i) PrintStages(pathNames[i], stages[i]);
+        for (int i = 0; i < 7; ++i) PrintStages(pathNames[i], stages[i]);
     }
 
     std::printf("growth: a wall cut by N small boxes, %d frames each, interleaved:\n", growthRounds);
