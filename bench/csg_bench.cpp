@@ -177,8 +177,11 @@ void CsgCastleFrame(CsgPath path, bool boxes) {
 
 // Columns: the renderer's stages 0 to 6, then its stage 8 (the bounds-aware
 // path's steps done again after the first pass); 7 ends the frame.
-constexpr int kStages = 8;
-const char* const kStageNames[kStages] = {"set-up", "C", "kept depth", "subtract", "clip", "colour", "merge", "redo"};
+// The tree path's stage 2 is its fragments counted and stored, 9 (the
+// column "resolve") their resolving.
+constexpr int kStages = 9;
+const char* const kStageNames[kStages] = {"set-up", "C",     "kept depth", "subtract", "clip",
+                                          "colour", "merge", "redo",       "resolve"};
 double g_stageMs[kStages];
 int g_lastStage = -1;
 std::chrono::steady_clock::time_point g_lastTime;
@@ -187,7 +190,7 @@ void OnStage(int32_t stage) {
     glFinish();
     const auto now = std::chrono::steady_clock::now();
     if (g_lastStage >= 0) g_stageMs[g_lastStage] += std::chrono::duration<double, std::milli>(now - g_lastTime).count();
-    g_lastStage = stage == 8 ? 7 : stage < 7 ? stage : -1;
+    g_lastStage = stage == 8 ? 7 : stage == 9 ? 8 : stage < 7 ? stage : -1;
     g_lastTime = now;
 }
 
@@ -326,6 +329,92 @@ double MeanCutArea(const std::vector<CSGSOLID>& cuts) {
     return sum / cuts.size();
 }
 
+// ---- trees of growing size, through the tree path's fragment lists -------
+
+std::vector<CSGBOX> g_treeBoxes;
+struct Ball {
+    float x, y, z, r;
+};
+std::vector<Ball> g_balls;
+
+void DrawTreeBox(uintptr_t k) {
+    const CSGBOX& b = g_treeBoxes[k];
+    glColor3f(k == 0 ? 0.8f : 0.3f, 0.5f, k == 0 ? 0.3f : 0.8f);
+    SolidBox(b.X0, b.Y0, b.Z0, b.X1, b.Y1, b.Z1);
+}
+
+// A ball of 16 slices and 8 stacks, faces counter-clockwise seen from outside.
+void DrawBall(uintptr_t k) {
+    const Ball& b = g_balls[k];
+    glColor3f(0.4f + 0.5f * float(k % 2), 0.6f, 0.3f + 0.6f * float(k % 3) / 2);
+    constexpr int kSlices = 16, kStacks = 8;
+    constexpr double kPi = 3.14159265358979323846;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < kStacks; ++i)
+        for (int j = 0; j < kSlices; ++j) {
+            const int corner[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+            for (const auto& c : corner) {
+                const double polar = kPi * c[0] / kStacks, azimuth = 2 * kPi * c[1] / kSlices;
+                const double nx = std::sin(polar) * std::cos(azimuth), ny = std::sin(polar) * std::sin(azimuth),
+                             nz = std::cos(polar);
+                glNormal3d(nx, ny, nz);
+                glVertex3d(b.x + b.r * nx, b.y + b.r * ny, b.z + b.r * nz);
+            }
+        }
+    glEnd();
+}
+
+// A cube minus n boxes that run right through it along x, y and z in turn,
+// on a grid over its faces, like the holes of a Menger sponge.
+CsgTree CubeMinusBoxes(int n) {
+    g_treeBoxes.assign(1, CSGBOX{-6, -6, -6, 6, 6, 6});
+    const int perAxis = (n + 2) / 3;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(perAxis))));
+    const float cell = 12.0f / side;
+    for (int k = 0; k < n; ++k) {
+        const int axis = k % 3, i = (k / 3) % side, j = (k / 3) / side;
+        const float u0 = -6 + cell * (i + 0.2f), u1 = u0 + cell * 0.6f, v0 = -6 + cell * (j + 0.2f), v1 = v0 + cell * 0.6f;
+        g_treeBoxes.push_back(axis == 0   ? CSGBOX{-7, u0, v0, 7, u1, v1}
+                              : axis == 1 ? CSGBOX{u0, -7, v0, u1, 7, v1}
+                                          : CSGBOX{u0, v0, -7, u1, v1, 7});
+    }
+    CsgTree t;
+    std::vector<uint32_t> nodes;
+    for (size_t k = 0; k < g_treeBoxes.size(); ++k) nodes.push_back(CsgAddLeaf(t, DrawTreeBox, k, g_treeBoxes[k]));
+    t.root = CsgAddNode(t, CsgOp::Difference, nodes);
+    return t;
+}
+
+// A union of n balls on a grid, each overlapping its neighbours.
+CsgTree UnionOfBalls(int n) {
+    g_balls.clear();
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(n))));
+    const float cell = 12.0f / side;
+    for (int k = 0; k < n; ++k) {
+        const int i = k % side, j = (k / side) % side, l = k / (side * side);
+        g_balls.push_back({-6 + cell * (i + 0.5f), -6 + cell * (j + 0.5f), -6 + cell * (l + 0.5f), cell * 0.7f});
+    }
+    CsgTree t;
+    std::vector<uint32_t> nodes;
+    for (size_t k = 0; k < g_balls.size(); ++k) {
+        const Ball& b = g_balls[k];
+        nodes.push_back(CsgAddLeaf(t, DrawBall, k, {b.x - b.r, b.y - b.r, b.z - b.r, b.x + b.r, b.y + b.r, b.z + b.r}));
+    }
+    t.root = CsgAddNode(t, CsgOp::Union, nodes);
+    return t;
+}
+
+void TreeView() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
+    TEXTUREOFF();
+    glEnable(GL_COLOR_MATERIAL);
+    glTranslatef(0, 0, -30);
+    glRotatef(30, 1, 0, 0);
+    glRotatef(40, 0, 1, 0);
+}
+
 void Print(const char* name, const Timing& t, const Timing& plain) {
     std::printf("  %-16s %8.2f ms (quartiles %6.2f .. %6.2f)  %5.2f x plain   CPU %7.2f ms  %5.2f x plain"
                 "  %7.1f faults/frame\n",
@@ -447,6 +536,27 @@ int main(int argc, char** argv) {
         const auto stages = StageCosts(staged, 3);
         for (int i = 0; i < 5; ++i) PrintStages(modeNames[i], stages[i]);
     }
+    std::printf("trees through the tree path's fragment lists, %d frames each:\n"
+                "  %-22s %6s %9s %9s %10s %8s %8s %9s %9s %9s\n",
+                growthRounds, "tree", "leaves", "ms", "ms/leaf", "fragments", "MB", "flt/f", "store ms", "resolve",
+                "colour");
+    for (int scene = 0; scene < 2; ++scene)
+        for (int n : {10, 100, 1000}) {
+            const CsgTree tree = scene == 0 ? CubeMinusBoxes(n) : UnionOfBalls(n);
+            const std::function<void()> frame = [&] {
+                TreeView();
+                COMPILECSGTREE(tree);
+            };
+            const auto t = TimeInterleaved({frame}, growthRounds);
+            const CsgTreeStats st = LastCsgTreeStats();
+            const auto stages = StageCosts({frame}, 3);
+            char name[64];
+            std::snprintf(name, sizeof name, scene == 0 ? "cube minus %d boxes" : "union of %d balls", n);
+            std::printf("  %-22s %6zu %9.2f %9.4f %10zu %8.1f %8.1f %9.2f %9.2f %9.2f\n", name, tree.leaves.size(),
+                        t[0].wall.median, t[0].wall.median / tree.leaves.size(), st.fragments,
+                        st.storageBytes / 1048576.0, t[0].faults, stages[0][2], stages[0][8], stages[0][5]);
+        }
+
     UsePath(CsgPath::Fast);
     csgdemo::ABILITACONFINI = true;
     csgdemo::DEMOSHUTDOWN();

@@ -75,7 +75,9 @@ enum class CsgPath : uint8_t { Exact, Fast, Robust, Tree };
 // 4 clipping, 5 colour, 6 merging a robust layer into the frame) and with 7
 // at the end. The robust path goes through stages 2 to 6 once per kept solid.
 // The bounds-aware fast path calls it with 8 when the subtraction's second
-// pass begins (the steps done again), if there is one.
+// pass begins (the steps done again), if there is one. The tree path (and
+// COMPILECSGTREE) calls it with 2 as each band's fragments are counted and
+// stored, 9 as they are resolved, and 5 as the leaves are coloured.
 extern void (*CSGSTAGEHOOK)(int32_t STAGE);
 
 constexpr int32_t GL_CSG_A = 1, GL_CSG_B = 2, GL_CSG_OR = 3, GL_CSG_AND = 4, GL_CSG_SUB = 5, GL_CSG_CUT = 7;

@@ -78,6 +78,16 @@ struct Program {
     int stack = 0;  // the deepest the evaluation stack gets
 };
 
+// The walk's scratch, kept to spare the allocations every frame.
+struct WalkStep {
+    uint32_t node, next;
+};
+struct Walk {
+    std::vector<WalkStep> path;
+    std::vector<char> onPath;
+};
+Walk g_walk;
+
 // Postfix code for the tree, children before their parent. Iterative, so a
 // deep tree cannot overflow the call stack; a node met again on its own path
 // is a cycle.
@@ -106,15 +116,14 @@ CsgTreeStatus Compile(const CsgTree& t, Program& out, std::string* why) {
             return CsgTreeStatus::BadTree;
         }
     }
-    struct Frame {
-        uint32_t node, next;
-    };
-    std::vector<Frame> path{{t.root, 0}};
-    std::vector<char> onPath(n, 0);
+    std::vector<WalkStep>& path = g_walk.path;
+    std::vector<char>& onPath = g_walk.onPath;
+    path.assign(1, WalkStep{t.root, 0});
+    onPath.assign(n, 0);
     onPath[t.root] = 1;
     int depth = 0;
     while (!path.empty()) {
-        Frame& f = path.back();
+        WalkStep& f = path.back();
         const CsgNode& node = t.nodes[f.node];
         if (node.op != CsgOp::Leaf && f.next < node.count) {
             const uint32_t child = t.children[node.first + f.next++];
@@ -749,6 +758,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     Barrier();
 
     // Resolve: depth written where the band has a surface, nearer than what is there.
+    csggl::Stage(9);
     const GLuint noOverflow = 0;
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.flags);
     gl.BufferData(GL_SHADER_STORAGE_BUFFER, 4, &noOverflow, GL_DYNAMIC_DRAW);
@@ -1018,6 +1028,7 @@ constexpr std::array<ORVANEPROCEDURE, sizeof...(K)> RouteTable(std::index_sequen
 constexpr auto kRouteProcs = RouteTable(std::make_index_sequence<kRouteSlots>{});
 
 struct Routing {
+    Program checked;
     std::vector<uint32_t> a, b;  // leaf indices
     std::vector<CSGSOLID> solidsA, solidsB;
 };
@@ -1059,7 +1070,7 @@ bool RobustForm(const CsgTree& t, Routing& r) {
 
 CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) {
     Routing& r = g_routing;
-    const CsgTreeStatus shape = CheckCsgTree(tree, why);
+    const CsgTreeStatus shape = Compile(tree, r.checked, why);
     if (shape != CsgTreeStatus::Drawn) return shape;
     if (RobustForm(tree, r)) {
         r.solidsA.clear();

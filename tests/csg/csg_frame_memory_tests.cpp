@@ -54,11 +54,11 @@ constexpr double kFaultsPerFrame = 2.0;
 
 struct PathCase {
     const char* name;
-    bool fast, robust, boxes;
+    bool fast, robust, boxes, tree = false;
 };
 constexpr PathCase kPaths[] = {
     {"exact", false, false, false},  {"fast", true, false, false},   {"fast with boxes", true, false, true},
-    {"robust", true, true, false},   {"robust with boxes", true, true, true},
+    {"robust", true, true, false},   {"robust with boxes", true, true, true}, {"tree", true, false, true, true},
 };
 
 // The demo's start-up in the current context, without its window.
@@ -80,6 +80,7 @@ void Use(const PathCase& p, float yrot) {
     csgdemo::RESETDEMOSTATE();
     ENABLEFASTCSG = p.fast;
     ENABLEROBUSTCSG = p.robust;
+    ENABLETREECSG = p.tree;
     csgdemo::ABILITACONFINI = p.boxes;
 }
 
@@ -95,6 +96,7 @@ protected:
     void TearDown() override {
         ENABLEFASTCSG = true;
         ENABLEROBUSTCSG = false;
+        ENABLETREECSG = false;
         csgdemo::RESETDEMOSTATE();
     }
 
@@ -165,6 +167,7 @@ TEST(KeptQueries, AnswerInAContextMadeAfterTheFirst) {
         }
         ENABLEFASTCSG = true;
         ENABLEROBUSTCSG = false;
+        ENABLETREECSG = false;
         csgdemo::RESETDEMOSTATE();
     }
 }
