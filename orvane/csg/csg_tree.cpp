@@ -274,15 +274,33 @@ void SetInside(int s) {
 
 #if INLINE_TREE
 // The tree written out as an expression (made for each tree shape): GLSL's
-// && and || skip what cannot change the value.
-uint otherLeaf;
-bool otherValue;
-bool L(uint i) { return i == otherLeaf ? otherValue : ((inside[i >> 5u] >> (i & 31u)) & 1u) != 0u; }
+// && and || skip what cannot change the value. An operation over many
+// leaves tests them a word of bits at a time against a mask (MASKS: MASK_COUNT
+// masks of WORDS words).
+#if MASK_COUNT > 0
+const uint MASKS[MASK_COUNT * WORDS] = uint[](MASK_WORDS);
+bool Any(int m) {
+    for (int w = 0; w < WORDS; ++w)
+        if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true;
+    return false;
+}
+bool All(int m) {
+    for (int w = 0; w < WORDS; ++w)
+        if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false;
+    return true;
+}
+#endif
+bool L(uint i) { return ((inside[i >> 5u] >> (i & 31u)) & 1u) != 0u; }
 bool Tree() { return TREE_EXPRESSION; }
 bool Evaluate(uint other, bool otherInside) {
-    otherLeaf = other;
-    otherValue = otherInside;
-    return Tree();
+    if (other == 0xFFFFFFFFu) return Tree();
+    // The leaf taken as asked for the while.
+    uint word = inside[other >> 5u];
+    uint bit = 1u << (other & 31u);
+    inside[other >> 5u] = otherInside ? word | bit : word & ~bit;
+    bool v = Tree();
+    inside[other >> 5u] = word;
+    return v;
 }
 #else
 // The tree's value with every leaf as it is, except leaf `other` taken as
@@ -587,27 +605,50 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     return true;
 }
 
-// The postfix program as a GLSL expression over L(leaf).
-std::string Expression(const std::vector<uint32_t>& code) {
-    std::vector<std::string> stack;
+// The postfix program as a GLSL expression over L(leaf), with operations
+// over at least kMaskedLeaves leaf children testing them through a mask of
+// `words` words (appended to `masks`).
+constexpr size_t kMaskedLeaves = 8;
+
+std::string Expression(const std::vector<uint32_t>& code, int words, std::vector<uint32_t>& masks) {
+    struct Term {
+        std::string text;
+        int64_t leaf;  // the leaf, for a lone leaf; -1 otherwise
+    };
+    std::vector<Term> stack;
+    masks.clear();
     for (uint32_t ins : code) {
         const uint32_t op = ins >> kOpShift, arg = ins & kArgMask;
         if (op == kPushLeaf) {
-            stack.push_back("L(" + std::to_string(arg) + "u)");
+            stack.push_back({"L(" + std::to_string(arg) + "u)", arg});
             continue;
         }
         const size_t base = stack.size() - arg;
-        std::string e = "(";
-        for (size_t k = base; k < stack.size(); ++k) {
-            if (k > base) e += op == kAny ? " || " : op == kAll ? " && " : k == base + 1 ? " && !(" : " || ";
-            e += stack[k];
+        // Difference: the first stays apart; the others are a union.
+        const size_t from = op == kFirstButNone ? base + 1 : base;
+        size_t leaves = 0;
+        for (size_t k = from; k < stack.size(); ++k) leaves += stack[k].leaf >= 0;
+        std::vector<std::string> parts;
+        if (leaves >= kMaskedLeaves) {
+            const size_t m = masks.size() / size_t(words);
+            masks.resize(masks.size() + size_t(words), 0);
+            for (size_t k = from; k < stack.size(); ++k)
+                if (stack[k].leaf >= 0) masks[m * words + size_t(stack[k].leaf >> 5)] |= 1u << (stack[k].leaf & 31);
+            parts.push_back((op == kAll ? "All(" : "Any(") + std::to_string(m) + ")");
+            for (size_t k = from; k < stack.size(); ++k)
+                if (stack[k].leaf < 0) parts.push_back(stack[k].text);
+        } else {
+            for (size_t k = from; k < stack.size(); ++k) parts.push_back(stack[k].text);
         }
-        if (op == kFirstButNone && arg > 1) e += ")";
-        e += ")";
+        std::string joined;
+        for (size_t k = 0; k < parts.size(); ++k) joined += (k ? (op == kAll ? " && " : " || ") : "") + parts[k];
+        std::string e = op == kFirstButNone
+                            ? (arg > 1 ? "(" + stack[base].text + " && !(" + joined + "))" : stack[base].text)
+                            : "(" + joined + ")";
         stack.resize(base);
-        stack.push_back(std::move(e));
+        stack.push_back({std::move(e), -1});
     }
-    return stack.empty() ? "false" : stack.back();
+    return stack.empty() ? "false" : stack.back().text;
 }
 
 bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
@@ -623,10 +664,15 @@ bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
     while (s < stack) s *= 2;
     int w = 1;
     while (w < words) w *= 2;
+    std::vector<uint32_t> masks;
+    const std::string expression = inlined ? Expression(t.program.code, w, masks) : "false";
+    std::string maskWords;
+    for (size_t i = 0; i < masks.size(); ++i) maskWords += (i ? "," : "") + std::to_string(masks[i]) + "u";
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
-                               "\n#define LOCAL 32\n#define INLINE_TREE " + (inlined ? "1" : "0") +
-                               "\n#define TREE_EXPRESSION " + (inlined ? Expression(t.program.code) : "false") +
+                               "\n#define LOCAL 64\n#define INLINE_TREE " + (inlined ? "1" : "0") +
+                               "\n#define TREE_EXPRESSION " + expression + "\n#define MASK_COUNT " +
+                               std::to_string(masks.size() / size_t(w)) + "\n#define MASK_WORDS " + maskWords +
                                "\n" + kResolveShaderBody;
     std::string log;
     t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);

@@ -53,6 +53,14 @@ TEST(CsgTree, TreesAgreeWithTrueCsg) {
         shown += got.shown;
     };
     for (const TreeCase& c : TreeCases()) check(c, c.view, c.name);
+    {
+        // Ten boxes turned 9 degrees apart, intersected: an operation over
+        // many leaves, which the shader tests a word of bits at a time.
+        std::vector<TreeShape> boxes;
+        for (int k = 0; k < 10; ++k) boxes.push_back(Transformed(BoxTree(-2, -2, -1, 2, 2, 1), 9.0 * k, {0, 0, 1}));
+        const TreeCase c = OneNodeCase("ten boxes intersected", std::move(boxes), CsgOp::Intersection, View{9, -40, 0});
+        check(c, c.view, c.name);
+    }
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         const TreeCase c = RandomTreeCase(seed);
         check(c, c.view, "random tree, seed " + std::to_string(seed));
