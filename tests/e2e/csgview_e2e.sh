@@ -70,13 +70,15 @@ echo "left drag: $moved pixels changed; $d differ from csgsnap --yrot 60"
 [ "$moved" -gt 10000 ] || fail "the left drag did not turn the scene ($moved pixels changed)"
 [ "$d" -lt "$E2E_LIMIT" ] || fail "after the drag the window does not match csgsnap --yrot 60 ($d pixels differ)"
 
-# P: fast, robust, exact, named in the title.
+# P: fast, robust, tree, exact, named in the title.
 xdotool windowfocus --sync "$win"
 xdotool key p
 wait_window "csgview: live.scene - robust path" 5 >/dev/null || fail "P did not switch to the robust path"
 xdotool key p
+wait_window "csgview: live.scene - tree path" 5 >/dev/null || fail "P did not switch to the tree path"
+xdotool key p
 wait_window "csgview: live.scene - exact path" 5 >/dev/null || fail "P did not switch to the exact path"
-echo "P: fast -> robust -> exact, in the title"
+echo "P: fast -> robust -> tree -> exact, in the title"
 
 # D: the outlines of the cut-away solids appear, and go again.
 settled_shot "$E2E_TMP/win-exact.png"
