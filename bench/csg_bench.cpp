@@ -103,8 +103,9 @@ const ORVANEPROCEDURE kB[] = {
     csgdemo::FINESTRE1_, csgdemo::FINESTRE3_, csgdemo::TORREFINESTRE1, csgdemo::TORREFINESTRE2, csgdemo::INGRESSO};
 const ORVANEPROCEDURE kC[] = {csgdemo::TERRENO};
 
-// The demo frame with every solid drawn once, depth-tested, instead of the CSG call.
-void PlainCastleFrame() {
+// The demo frame's clears, camera, light and texturing, as it sets them
+// before its CSG call.
+void CastleView() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     OPENGL_I2D(0.0, 0.0, 0.0, 0.0);
@@ -116,6 +117,11 @@ void PlainCastleFrame() {
     PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, -2.0f, 10.0f, 1.0f, 0.1f);
     TEXTUREON();
     glDisable(GL_COLOR_MATERIAL);
+}
+
+// The demo frame with every solid drawn once, depth-tested, instead of the CSG call.
+void PlainCastleFrame() {
+    CastleView();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (auto p : kA) p();
@@ -143,17 +149,7 @@ void BuildCastleTree() {
 }
 
 void TreeCastleFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    OPENGL_I2D(0.0, 0.0, 0.0, 0.0);
-    OPENGL_INIT(100.0, 0.0, 0.0, 0.0, 0.0);
-    glTranslatef(0, 0, -40);
-    glRotatef(25, 1, 0, 0);
-    glTranslatef(0, -3, 0);
-    SETGLMOUSEMOVE(GL_M0, 2);
-    PUTGLPOINTLIGHT(GL_LIGHT0, 0.0f, -2.0f, 10.0f, 1.0f, 0.1f);
-    TEXTUREON();
-    glDisable(GL_COLOR_MATERIAL);
+    CastleView();
     COMPILECSGTREE(g_castleTree);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -99,6 +99,10 @@ inline void Stage(int32_t stage) {
     if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
 }
 
+// A quad over the whole viewport at normalised depth `z` (-1 near, 1 far),
+// whatever the current matrices, which it leaves as they were.
+void ViewportQuad(float z);
+
 // A null entry draws nothing instead of jumping to address 0.
 inline void Draw(ORVANEPROCEDURE p) {
     if (p) p();

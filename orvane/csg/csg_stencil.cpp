@@ -214,24 +214,9 @@ LayerBuffer LayerBufferFor(const GLint vp[4]) {
 
 // Covers the viewport at the far depth.
 void FarQuad() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glDisable(GL_CULL_FACE);
-    glBegin(GL_QUADS);
-    glVertex3f(-1, -1, 1);
-    glVertex3f(1, -1, 1);
-    glVertex3f(1, 1, 1);
-    glVertex3f(-1, 1, 1);
-    glEnd();
+    csggl::ViewportQuad(1);
     glEnable(GL_CULL_FACE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 // Stencil tags: every use marks with a value of its own, so marks of earlier
