@@ -533,7 +533,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 5; ++i) PrintStages(modeNames[i], stages[i]);
     }
     std::printf("trees through the tree path's fragment lists, %d frames each:\n"
-                "  %-22s %6s %9s %9s %10s %8s %8s %9s %9s %9s\n",
+                "  %-22s %6s %9s %9s %10s %8s %8s %9s %9s %9s\n"
+                "  (MB: the frame's fragment lists; store: counting and storing them)\n",
                 growthRounds, "tree", "leaves", "ms", "ms/leaf", "fragments", "MB", "flt/f", "store ms", "resolve",
                 "colour");
     for (int scene = 0; scene < 2; ++scene)
@@ -550,7 +551,7 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, scene == 0 ? "cube minus %d boxes" : "union of %d balls", n);
             std::printf("  %-22s %6zu %9.2f %9.4f %10zu %8.1f %8.1f %9.2f %9.2f %9.2f\n", name, tree.leaves.size(),
                         t[0].wall.median, t[0].wall.median / tree.leaves.size(), st.fragments,
-                        st.storageBytes / 1048576.0, t[0].faults, stages[0][2], stages[0][8], stages[0][5]);
+                        st.fragments * 8 / 1048576.0, t[0].faults, stages[0][2], stages[0][8], stages[0][5]);
         }
 
     UsePath(CsgPath::Fast);
