@@ -158,10 +158,14 @@ void TreeCastleFrame() {
 }
 
 // The demo's own frame; with `boxes` it hands the renderer the castle's boxes.
-void CsgCastleFrame(CsgPath path, bool boxes) {
+void UsePath(CsgPath path) {
     ENABLEFASTCSG = path != CsgPath::Exact;
     ENABLEROBUSTCSG = path == CsgPath::Robust;
     ENABLETREECSG = path == CsgPath::Tree;
+}
+
+void CsgCastleFrame(CsgPath path, bool boxes) {
+    UsePath(path);
     csgdemo::ABILITACONFINI = boxes;
     glClear(GL_COLOR_BUFFER_BIT);
     csgdemo::OPENGL_DRAW();
@@ -274,12 +278,6 @@ void GrowthView() {
     glTranslatef(0, 0, -28);
     glRotatef(15, 1, 0, 0);
     glRotatef(20, 0, 1, 0);
-}
-
-void UsePath(CsgPath path) {
-    ENABLEFASTCSG = path != CsgPath::Exact;
-    ENABLEROBUSTCSG = path == CsgPath::Robust;
-    ENABLETREECSG = path == CsgPath::Tree;
 }
 
 std::vector<CSGSOLID> BoundedCuts(const std::vector<ORVANEPROCEDURE>& cuts) {

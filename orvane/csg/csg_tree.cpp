@@ -512,40 +512,29 @@ void main() {
 }
 )";
 
-GLuint Shader(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
+// A program of one shader; 0, with the compiler's or linker's log, on failure.
+GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
+    char buf[2048] = {};
     const GLuint s = gl.CreateShader(kind);
     const char* text = source.c_str();
     gl.ShaderSource(s, 1, &text, nullptr);
     gl.CompileShader(s);
     GLint ok = 0;
     gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048] = {};
-        gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log = buf;
-        gl.DeleteShader(s);
-        return 0;
+    if (!ok) gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    GLuint p = 0;
+    if (ok) {
+        p = gl.CreateProgram();
+        gl.AttachShader(p, s);
+        gl.LinkProgram(p);
+        gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
     }
-    return s;
-}
-
-GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
-    const GLuint s = Shader(gl, kind, source, log);
-    if (!s) return 0;
-    const GLuint p = gl.CreateProgram();
-    gl.AttachShader(p, s);
-    gl.LinkProgram(p);
     gl.DeleteShader(s);
-    GLint ok = 0;
-    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048] = {};
-        gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        log = buf;
-        gl.DeleteProgram(p);
-        return 0;
-    }
-    return p;
+    if (ok) return p;
+    if (p) gl.DeleteProgram(p);
+    log = buf;
+    return 0;
 }
 
 // ---- module state: programs and buffers, kept per context ----------------
@@ -872,15 +861,22 @@ CsgTreeStatus CheckCsgTree(const CsgTree& tree, std::string* why) {
 namespace {
 
 // The tree path proper; `whole` when it is the whole call (stage hook 0 and 7).
-CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
+// Forgets the names of another context and compiles the tree into
+// g_tree.program, once per call, for the routing and the resolve alike.
+CsgTreeStatus Prepare(const CsgTree& tree, std::string* why) {
     TreeGl& t = g_tree;
     const Gl43Calls& gl = Gl43();
     if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.count && !gl.IsProgram(t.count)))) {
         Forget(t);
         t.context = platform::wglGetCurrentContext();
     }
-    const CsgTreeStatus shape = Compile(tree, t.program, why);
-    if (shape != CsgTreeStatus::Drawn) return shape;
+    return Compile(tree, t.program, why);
+}
+
+// Draws a tree Prepare has compiled.
+CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
+    TreeGl& t = g_tree;
+    const Gl43Calls& gl = Gl43();
     if (tree.leaves.size() > kMostLeaves) {
         Say(why, "the tree path takes at most " + std::to_string(kMostLeaves) + " leaves, not " +
                      std::to_string(tree.leaves.size()));
@@ -1057,7 +1053,6 @@ constexpr std::array<ORVANEPROCEDURE, sizeof...(K)> RouteTable(std::index_sequen
 constexpr auto kRouteProcs = RouteTable(std::make_index_sequence<kRouteSlots>{});
 
 struct Routing {
-    Program checked;
     std::vector<uint32_t> a, b;  // leaf indices
     std::vector<CSGSOLID> solidsA, solidsB;
 };
@@ -1099,7 +1094,7 @@ bool RobustForm(const CsgTree& t, Routing& r) {
 
 CsgTreeStatus COMPILECSGTREE(const CsgTree& tree, std::string* why) {
     Routing& r = g_routing;
-    const CsgTreeStatus shape = Compile(tree, r.checked, why);
+    const CsgTreeStatus shape = Prepare(tree, why);
     if (shape != CsgTreeStatus::Drawn) return shape;
     if (RobustForm(tree, r)) {
         r.solidsA.clear();
@@ -1157,7 +1152,7 @@ bool ResolveAsTree(std::span<const ORVANEPROCEDURE> A, std::span<const ORVANEPRO
         t.nodes.push_back({CsgOp::Difference, first, m + 1});
         t.root = static_cast<uint32_t>(t.nodes.size() - 1);
     }
-    return Resolve(t, nullptr, false) == CsgTreeStatus::Drawn;
+    return Prepare(t, nullptr) == CsgTreeStatus::Drawn && Resolve(t, nullptr, false) == CsgTreeStatus::Drawn;
 }
 
 }  // namespace csgbounds
