@@ -436,7 +436,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator]\n"
                          "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES] [--system-allocator]\n"
-                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree|tree-convex\n"
+                         "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree|tree-convex|trees\n"
                          "--system-allocator leaves the allocator's settings as the C library has them\n"
                          "(by default freed memory is kept for reuse, as the demo does).\n");
             return 2;
@@ -447,7 +447,8 @@ int main(int argc, char** argv) {
     int which = -1;
     for (int i = 0; i < 8; ++i)
         if (only == onlyKeys[i]) which = i;
-    if (!only.empty() && which < 0) {
+    const bool onlyTrees = only == "trees";  // the growing trees' table alone
+    if (!only.empty() && which < 0 && !onlyTrees) {
         std::fprintf(stderr, "csg_bench: unknown path %s\n", only.c_str());
         return 2;
     }
@@ -472,7 +473,7 @@ int main(int argc, char** argv) {
         TreeCastleFrame};
     const char* const pathNames[] = {"exact",          "fast", "fast, bounds", "robust",
                                      "robust, bounds", "tree (lists)", "tree (convex)"};
-    if (!only.empty()) {
+    if (!only.empty() && !onlyTrees) {
         // One path's castle frames and nothing else, so a profiler sees only them.
         YROT = onlyYrot;
         const std::function<void()> frame = which == 0 ? PlainCastleFrame : frames[which - 1];
@@ -483,6 +484,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (float yrot : {0.0f, 60.0f}) {
+        if (onlyTrees) break;
         XROT = 0;
         YROT = yrot;
         DEPTH = 0;
@@ -507,6 +509,7 @@ int main(int argc, char** argv) {
                 "  %5s %9s %9s %9s %9s %9s %9s %9s\n",
                 width * height, "N", "plain", "exact", "fast", "fast+box", "robust", "rob+box", "cut px");
     for (int n : {25, 100, 400}) {
+        if (onlyTrees) break;
         g_cuts = n;
         const std::vector<ORVANEPROCEDURE> cuts(all.begin(), all.begin() + n);
         const std::vector<CSGSOLID> boxes = BoundedCuts(cuts);
