@@ -186,9 +186,21 @@ double g_stageMs[kStages];
 int g_lastStage = -1;
 std::chrono::steady_clock::time_point g_lastTime;
 
+// With --cpu-stages, stages are timed by the processor time of all the
+// process's threads (the driver's included), which other load on the
+// machine disturbs far less than the wall clock.
+bool g_cpuStages = false;
+
+std::chrono::steady_clock::time_point StageClock() {
+    if (!g_cpuStages) return std::chrono::steady_clock::now();
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 void OnStage(int32_t stage) {
     glFinish();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = StageClock();
     if (g_lastStage >= 0) g_stageMs[g_lastStage] += std::chrono::duration<double, std::milli>(now - g_lastTime).count();
     g_lastStage = stage == 8 ? 7 : stage == 9 ? 8 : stage < 7 ? stage : -1;
     g_lastTime = now;
@@ -427,6 +439,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i += 2) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--system-allocator")) systemAllocator = true, --i;
+        else if (!std::strcmp(argv[i], "--cpu-stages")) g_cpuStages = true, --i;
         else if (hasValue && !std::strcmp(argv[i], "--assets")) assets = argv[i + 1];
         else if (hasValue && !std::strcmp(argv[i], "--frames")) rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (hasValue && !std::strcmp(argv[i], "--growth-frames")) growthRounds = std::max(1, std::atoi(argv[i + 1]));
@@ -434,7 +447,7 @@ int main(int argc, char** argv) {
         else if (hasValue && !std::strcmp(argv[i], "--yrot")) onlyYrot = static_cast<float>(std::atof(argv[i + 1]));
         else {
             std::fprintf(stderr,
-                         "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator]\n"
+                         "usage: csg_bench [--assets DIR] [--frames N] [--growth-frames N] [--system-allocator] [--cpu-stages]\n"
                          "       csg_bench [--assets DIR] [--frames N] [--yrot DEGREES] [--system-allocator]\n"
                          "                 --only plain|exact|fast|fast-bounds|robust|robust-bounds|tree|tree-convex|trees\n"
                          "--system-allocator leaves the allocator's settings as the C library has them\n"

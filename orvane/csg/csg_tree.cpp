@@ -76,6 +76,16 @@ constexpr size_t kMostInstructions = size_t{1} << 22;
 struct Program {
     std::vector<uint32_t> code;
     int stack = 0;  // the deepest the evaluation stack gets
+    // After Group: the code pushes counters, not leaves. A counter sums the
+    // windings of its leaves and is inside from `threshold` on: leaves used
+    // once under one union (or as the subtrahends of one difference) share a
+    // counter with threshold 1, since windings of closed surfaces are never
+    // negative; convex leaves under one intersection share one with
+    // threshold = their number, since each winding is 0 or 1. Every other
+    // leaf has a counter of its own.
+    std::vector<uint32_t> counterOf;  // per leaf
+    std::vector<uint32_t> threshold;  // per counter
+    uint32_t counters = 0;
 };
 
 // The walk's scratch, kept to spare the allocations every frame.
@@ -158,6 +168,172 @@ CsgTreeStatus Compile(const CsgTree& t, Program& out, std::string* why) {
     return CsgTreeStatus::Drawn;
 }
 
+// Scratch of Group, kept to spare the allocations every frame.
+struct Grouping {
+    std::vector<uint32_t> uses, rawOf, parent, size, compact, stack, kids, kidsAt, counterAt, groupAt, code;
+    std::vector<uint8_t> kind, dropped;
+    struct Visit {
+        uint32_t at, next;
+    };
+    std::vector<Visit> visits;
+};
+Grouping g_grouping;
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint8_t kPlain = 0, kAnyCounter = 1, kAllCounter = 2;
+
+uint32_t Root(std::vector<uint32_t>& parent, uint32_t c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+}
+
+// Rewrites a compiled program (pushes of leaves) into one over counters
+// (see Program), so that a pixel keeps a winding per counter, not per leaf:
+// a thousand boxes cut from a cube are then two counters.
+void Group(const CsgTree& t, Program& p) {
+    Grouping& g = g_grouping;
+    const size_t leaves = t.leaves.size(), n = p.code.size();
+    g.uses.assign(leaves, 0);
+    for (uint32_t ins : p.code)
+        if (ins >> kOpShift == kPushLeaf) ++g.uses[ins & kArgMask];
+    g.rawOf.assign(leaves, kNone);
+    g.parent.clear();
+    g.size.clear();  // leaves in the counter: its threshold when it is an All counter
+    g.kind.assign(n, kPlain);
+    g.dropped.assign(n, 0);
+    g.counterAt.assign(n, kNone);
+    g.groupAt.assign(n, kNone);
+    g.kidsAt.assign(n, 0);
+    g.kids.clear();
+    g.stack.clear();
+    // Children before parents: each operation decides its group from its
+    // children's kinds.
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t ins = p.code[i], op = ins >> kOpShift, arg = ins & kArgMask;
+        if (op == kPushLeaf) {
+            g.stack.push_back(i);
+            continue;
+        }
+        const size_t base = g.stack.size() - arg;
+        g.kidsAt[i] = static_cast<uint32_t>(g.kids.size());
+        g.kids.insert(g.kids.end(), g.stack.begin() + static_cast<long>(base), g.stack.end());
+        g.stack.resize(base);
+        g.stack.push_back(i);
+        const uint8_t want = op == kAll ? kAllCounter : kAnyCounter;
+        auto member = [&](uint32_t k) {
+            const uint32_t kin = p.code[k];
+            if (kin >> kOpShift == kPushLeaf) {
+                const uint32_t leaf = kin & kArgMask;
+                return g.uses[leaf] == 1 && (want == kAnyCounter || t.leaves[leaf].convex);
+            }
+            return g.kind[k] == want;
+        };
+        const uint32_t from = g.kidsAt[i] + (op == kFirstButNone ? 1u : 0u), to = g.kidsAt[i] + arg;
+        uint32_t members = 0;
+        for (uint32_t k = from; k < to; ++k) members += member(g.kids[k]);
+        if (members < 2) continue;
+        uint32_t c = kNone;
+        for (uint32_t k = from; k < to; ++k) {
+            const uint32_t kid = g.kids[k];
+            if (!member(kid)) continue;
+            g.dropped[kid] = 1;
+            uint32_t joining;
+            if (p.code[kid] >> kOpShift == kPushLeaf) {
+                joining = static_cast<uint32_t>(g.parent.size());
+                g.parent.push_back(joining);
+                g.size.push_back(1);
+                g.rawOf[p.code[kid] & kArgMask] = joining;
+            } else {
+                joining = Root(g.parent, g.counterAt[kid]);
+            }
+            if (c == kNone) {
+                c = joining;
+            } else {
+                g.parent[joining] = c;
+                g.size[c] += g.size[joining];
+            }
+        }
+        if (members == arg - (op == kFirstButNone ? 1u : 0u) && op != kFirstButNone) {
+            g.kind[i] = want;  // the whole operation is one counter
+            g.counterAt[i] = c;
+        } else {
+            g.groupAt[i] = c;
+        }
+    }
+    // Counters numbered densely: the groups first, then a counter for each
+    // other leaf.
+    g.compact.assign(g.parent.size(), kNone);
+    p.counterOf.assign(leaves, kNone);
+    p.threshold.clear();
+    uint32_t next = 0;
+    auto counterOfRaw = [&](uint32_t raw, bool all) {
+        const uint32_t r = Root(g.parent, raw);
+        if (g.compact[r] == kNone) {
+            g.compact[r] = next++;
+            p.threshold.push_back(all ? g.size[r] : 1);
+        }
+        return g.compact[r];
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        if (g.kind[i] != kPlain) counterOfRaw(g.counterAt[i], g.kind[i] == kAllCounter);
+        else if (g.groupAt[i] != kNone) counterOfRaw(g.groupAt[i], (p.code[i] >> kOpShift) == kAll);
+    }
+    for (size_t l = 0; l < leaves; ++l) {
+        if (g.rawOf[l] != kNone) {
+            p.counterOf[l] = g.compact[Root(g.parent, g.rawOf[l])];
+        } else {
+            p.counterOf[l] = next++;
+            p.threshold.push_back(1);
+        }
+    }
+    p.counters = next;
+    if (n == 0) return;
+    // The program again, children before parents, from the root (the last
+    // instruction), without the children that joined a counter.
+    g.code.clear();
+    g.visits.assign(1, Grouping::Visit{static_cast<uint32_t>(n - 1), 0});
+    int depth = 0;
+    p.stack = 0;
+    auto push = [&](uint32_t counter) {
+        g.code.push_back(kPushLeaf << kOpShift | counter);
+        p.stack = std::max(p.stack, ++depth);
+    };
+    while (!g.visits.empty()) {
+        Grouping::Visit& v = g.visits.back();
+        const uint32_t i = v.at, ins = p.code[i], op = ins >> kOpShift, arg = ins & kArgMask;
+        if (op == kPushLeaf) {
+            push(p.counterOf[arg]);
+            g.visits.pop_back();
+            continue;
+        }
+        if (g.kind[i] != kPlain) {
+            push(g.compact[Root(g.parent, g.counterAt[i])]);
+            g.visits.pop_back();
+            continue;
+        }
+        // A difference's group goes right after its first child.
+        if (v.next == 1 && op == kFirstButNone && g.groupAt[i] != kNone) push(g.compact[Root(g.parent, g.groupAt[i])]);
+        while (v.next < arg && g.dropped[g.kids[g.kidsAt[i] + v.next]]) ++v.next;
+        if (v.next < arg) {
+            const uint32_t kid = g.kids[g.kidsAt[i] + v.next++];
+            g.visits.push_back({kid, 0});
+            continue;
+        }
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k < arg; ++k) kept += !g.dropped[g.kids[g.kidsAt[i] + k]];
+        if (g.groupAt[i] != kNone) {
+            if (op != kFirstButNone) push(g.compact[Root(g.parent, g.groupAt[i])]);
+            ++kept;
+        }
+        if (kept > 1) {
+            g.code.push_back(op << kOpShift | kept);
+            depth -= static_cast<int>(kept) - 1;
+        }
+        g.visits.pop_back();
+    }
+    p.code.swap(g.code);
+}
+
 // ---- shaders -------------------------------------------------------------
 
 const char* const kCountShader = R"(#version 430 compatibility
@@ -226,11 +402,12 @@ void main() {
 }
 )";
 
-// Per pixel: the distinct leaves met (CAP of them at most; more set the
-// overflow flag) with their windings, every leaf's inside state as a bit
-// (WORDS words of them, by leaf index), the first LOCAL fragments copied
-// out of the buffer, and the tree program evaluated on a stack of STACK
-// values. Leaves not met are outside everywhere on the ray.
+// Per pixel: the distinct counters met (CAP of them at most; more set the
+// overflow flag) with their windings, every counter's inside state as a bit
+// (WORDS words of them, by counter index), and the tree program evaluated on a stack of STACK
+// values. Counters not met are outside everywhere on the ray.
+// Fragments are read where they lie: on llvmpipe, copying them into a local
+// array to sort them cost more than walking the list once per group.
 const char* const kResolveShaderBody = R"(
 layout(binding = 5) uniform usamplerBuffer frags;
 layout(binding = 6) uniform usamplerBuffer offsets;
@@ -241,24 +418,28 @@ layout(std430, binding = 4) buffer Flags { uint overflow; };
 uniform ivec2 origin;
 uniform ivec2 size;
 uniform int band0;
-uniform int codeLength;  // the leaves' flags follow the code: 1 where a leaf's box reaches the near plane
+// After the code: per leaf a flag (1 where its box reaches the near plane),
+// per leaf its counter, per counter its threshold.
+uniform int codeLength;
+uniform int leafCount;
 uniform float tie;  // window depths closer than this are one group (coplanar faces)
 
 uint ids[CAP];
 int wind[CAP];
-int groupDelta[CAP];
-bool responsible[CAP];
+int threshold[CAP];
 int distinct = 0;
 uint inside[WORDS];
-uvec2 local[LOCAL];
-uint first;
+uint first, end;  // the pixel's fragments
 
 // A fragment's second word: leaf * 2 + facing (1: back) below, its depth's
 // change per pixel as a half float above.
 uint Leaf(uint word) { return (word & 0xFFFFu) >> 1u; }
 float Slope(uint word) { return unpackHalf2x16(word >> 16u).x; }
 
-uvec2 Frag(uint f) { return f - first < uint(LOCAL) ? local[f - first] : texelFetch(frags, int(f)).xy; }
+uvec2 Frag(uint f) { return texelFetch(frags, int(f)).xy; }
+
+bool Near(uint leaf) { return texelFetch(code, codeLength + int(leaf)).x != 0u; }
+uint CounterOf(uint leaf) { return texelFetch(code, codeLength + leafCount + int(leaf)).x; }
 
 int Find(uint id) {
     for (int i = 0; i < distinct; ++i)
@@ -268,7 +449,7 @@ int Find(uint id) {
 
 void SetInside(int s) {
     uint id = ids[s];
-    if (wind[s] > 0) inside[id >> 5u] |= 1u << (id & 31u);
+    if (wind[s] >= threshold[s]) inside[id >> 5u] |= 1u << (id & 31u);
     else inside[id >> 5u] &= ~(1u << (id & 31u));
 }
 
@@ -336,160 +517,253 @@ bool Evaluate(uint other, bool otherInside) {
 }
 #endif
 
+// The group shown, copied out of the list (GROUP fragments at most).
+uvec2 group[GROUP];
+int groupSize = 0;
+
+// Whether the crossings of `leaf` in the group decide the result: with that
+// leaf alone put back as it was before the group, the result is outside.
+bool Responsible(uint leaf) {
+    int delta = 0;
+    for (int i = 0; i < groupSize; ++i)
+        if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1;
+    if (delta == 0) return false;
+    int s = Find(CounterOf(leaf));
+    return !Evaluate(ids[s], wind[s] - delta >= threshold[s]);
+}
+
+// The face shown of the group: candidates are the fragments whose leaf alone,
+// put back as it was, leaves the result outside (all, if none does); of them
+// the front faces, if any. Of those within a tie of the nearest, the lowest
+// leaf's nearest. Its leaf * 2 + facing, and its depth.
+uvec2 Shown() {
+    bool responsible[GROUP];
+    bool anyResponsible = false, anyFront = false;
+    for (int i = 0; i < groupSize; ++i) {
+        responsible[i] = Responsible(Leaf(group[i].y));
+        anyResponsible = anyResponsible || responsible[i];
+    }
+    for (int i = 0; i < groupSize; ++i) {
+        responsible[i] = responsible[i] || !anyResponsible;
+        anyFront = anyFront || (responsible[i] && (group[i].y & 1u) == 0u);
+    }
+    for (int i = 0; i < groupSize; ++i) responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u);
+    float nearest = 1e30, nearestSlope = 0.0;
+    uint nearestLeaf = 0xFFFFFFFFu;
+    for (int i = 0; i < groupSize; ++i) {
+        if (!responsible[i]) continue;
+        float d = uintBitsToFloat(group[i].x);
+        uint leaf = Leaf(group[i].y);
+        if (d < nearest || (d == nearest && leaf < nearestLeaf))
+            nearest = d, nearestSlope = Slope(group[i].y), nearestLeaf = leaf;
+    }
+    uint best = 0xFFFFFFFFu;
+    float bestDepth = 0.0;
+    for (int i = 0; i < groupSize; ++i) {
+        if (!responsible[i]) continue;
+        float d = uintBitsToFloat(group[i].x);
+        if (d - nearest >= tie + max(Slope(group[i].y), nearestSlope) / 16.0) continue;
+        uint face = group[i].y & 0xFFFFu;
+        if (best == 0xFFFFFFFFu || Leaf(face) < Leaf(best) || (Leaf(face) == Leaf(best) && d < bestDepth)) {
+            best = face;
+            bestDepth = d;
+        }
+    }
+    return uvec2(floatBitsToUint(bestDepth), best);
+}
+
+// The crossings counted into (or out of) the windings.
+void Count(uint word, int sign) {
+    int s = Find(CounterOf(Leaf(word)));
+    wind[s] += (word & 1u) == 0u ? sign : -sign;
+    SetInside(s);
+}
+
+// A window of the WINDOW nearest crossings not yet counted, sorted by depth,
+// held in registers (every index is a constant once the loops are unrolled).
+float wd[WINDOW];
+uint ww[WINDOW];
+
+void Insert(float d, uint word) {
+    for (int i = WINDOW - 1; i >= 0; --i) {
+        int j = max(i - 1, 0);
+        if (i > 0 && d < wd[j]) {
+            wd[i] = wd[j];
+            ww[i] = ww[j];
+        } else if (d < wd[i]) {
+            wd[i] = d;
+            ww[i] = word;
+        }
+    }
+}
+
+// Writes the face shown by the group now in `group`; false where that is at
+// or beyond the far plane.
+void Show(ivec2 p) {
+    uvec2 shown = Shown();
+    float depth = uintBitsToFloat(shown.x);
+    if (depth >= 1.0) discard;
+    gl_FragDepth = depth;
+    imageStore(winner, p, uvec4(shown.y));
+}
+
+// Counts the group that starts at `start`, the first crossing after
+// `applied`, by walks of the list, each adding the next crossing within a tie
+// of the last; `applied` and `last` become the group's last depth. `next` is
+// the first crossing after it (1e30: none).
+void WalkGroup(inout float applied, float start, float startSlope, out float last, out float next, out float nextSlope) {
+    last = start;
+    float lastSlope = startSlope;
+    while (true) {
+        next = 1e30;
+        nextSlope = 0.0;
+        for (uint f = first; f < end; ++f) {
+            uvec2 fr = Frag(f);
+            float d = uintBitsToFloat(fr.x);
+            if (d > applied && d <= last) {
+                Count(fr.y, 1);
+            } else if (d > last) {
+                if (d < next) next = d, nextSlope = Slope(fr.y);
+                else if (d == next) nextSlope = max(nextSlope, Slope(fr.y));
+            }
+        }
+        applied = last;
+        if (next >= 1e29 || next - last >= tie + max(nextSlope, lastSlope) / 16.0) return;
+        last = next;
+        lastSlope = nextSlope;
+    }
+}
+
+// The crossings of depths in (from, last] into `group`.
+void CollectGroup(float from, float last) {
+    for (uint f = first; f < end; ++f) {
+        uvec2 fr = Frag(f);
+        float d = uintBitsToFloat(fr.x);
+        if (d <= from || d > last) continue;
+        if (groupSize == GROUP) {
+            // More coplanar faces than the room for them.
+            atomicOr(overflow, 2u);
+            discard;
+        }
+        group[groupSize++] = fr;
+    }
+}
+
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
     uint row = texelFetch(rows, y).x;
     first = row + texelFetch(offsets, y * size.x + p.x).x;
-    uint end = p.x + 1 < size.x ? row + texelFetch(offsets, y * size.x + p.x + 1).x : texelFetch(rows, y + 1).x;
+    end = p.x + 1 < size.x ? row + texelFetch(offsets, y * size.x + p.x + 1).x : texelFetch(rows, y + 1).x;
     if (end <= first) discard;
-    for (uint f = first; f < end && f - first < uint(LOCAL); ++f) local[f - first] = texelFetch(frags, int(f)).xy;
     for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
+    for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
     // Windings at the near plane: minus the sum of each leaf's crossings.
+    // A leaf whose box lies wholly beyond the near plane cannot hold it: its
+    // winding there is 0 whatever its crossings sum to, which keeps a leaf
+    // that is not closed (a cone without its base) right as seen from outside.
+    // And the first window.
     for (uint f = first; f < end; ++f) {
         uvec2 fr = Frag(f);
-        uint id = Leaf(fr.y);
+        uint leaf = Leaf(fr.y);
+        uint id = CounterOf(leaf);
         int s = Find(id);
         if (s < 0) {
             if (distinct == CAP) {
-                atomicMax(overflow, 1u);
+                atomicOr(overflow, 1u);
                 discard;
             }
             s = distinct++;
             ids[s] = id;
             wind[s] = 0;
+            threshold[s] = int(texelFetch(code, codeLength + 2 * leafCount + int(id)).x);
         }
-        wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
+        if (Near(leaf)) wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
+        float d = uintBitsToFloat(fr.x);
+        if (d < wd[WINDOW - 1]) Insert(d, fr.y);
     }
-    // A leaf whose box lies wholly beyond the near plane cannot hold it: its
-    // winding there is 0 whatever its crossings sum to, which keeps a leaf
-    // that is not closed (a cone without its base) right as seen from outside.
-    for (int s = 0; s < distinct; ++s) {
-        if (texelFetch(code, codeLength + int(ids[s])).x == 0u) wind[s] = 0;
-        SetInside(s);
-    }
+    for (int s = 0; s < distinct; ++s) SetInside(s);
+
     bool before = Evaluate(0xFFFFFFFFu, false);
-    // Up to LOCAL fragments are sorted by depth once, so that each group is
-    // the run that follows the last; beyond that every group is found by
-    // walking all of them again.
-    uint n = end - first;
-    bool sorted = n <= uint(LOCAL);
-    if (sorted)
-        for (int a = 1; a < int(n); ++a) {
-            uvec2 v = local[a];
-            float dv = uintBitsToFloat(v.x);
-            int b = a - 1;
-            while (b >= 0) {
-                uvec2 u = local[b];
-                float du = uintBitsToFloat(u.x);
-                if (du < dv || (du == dv && u.y <= v.y)) break;
-                local[b + 1] = u;
-                --b;
-            }
-            local[b + 1] = v;
-        }
-    uint next = first;  // the sorted path's first fragment not yet passed
-    float done = -1.0;
-    while (true) {
-        // The next group: from the nearest crossing not yet passed, each next
-        // one closer to the one before than a tie (plus a sixteenth of the
-        // steeper one's depth change per pixel) joins it.
-        float last = 1e30, lastSlope = 0.0;
-        uint lo = first, hi = end;
-        if (sorted) {
-            if (next >= end) break;
-            lo = next;
-            last = uintBitsToFloat(Frag(next).x);
-            lastSlope = Slope(Frag(next).y);
-            for (hi = next + 1u; hi < end; ++hi) {
-                uvec2 fr = Frag(hi);
-                float d = uintBitsToFloat(fr.x);
-                if (d - last >= tie + max(Slope(fr.y), lastSlope) / 16.0) break;
-                last = d;
-                lastSlope = Slope(fr.y);
-            }
-            next = hi;
-        } else {
-            for (uint f = first; f < end; ++f) {
-                uvec2 fr = Frag(f);
-                float d = uintBitsToFloat(fr.x);
-                if (d > done && d < last) last = d, lastSlope = Slope(fr.y);
-            }
-            if (last >= 1e29) break;
-            while (true) {
-                float after = 1e30, afterSlope = 0.0;
-                for (uint f = first; f < end; ++f) {
-                    uvec2 fr = Frag(f);
-                    float d = uintBitsToFloat(fr.x);
-                    if (d > last && d < after) after = d, afterSlope = Slope(fr.y);
-                }
-                if (after >= 1e29 || after - last >= tie + max(afterSlope, lastSlope) / 16.0) break;
-                last = after;
-                lastSlope = afterSlope;
-            }
-        }
-        for (int s = 0; s < distinct; ++s) groupDelta[s] = 0;
-        for (uint f = lo; f < hi; ++f) {
-            uvec2 fr = Frag(f);
-            float d = uintBitsToFloat(fr.x);
-            if (d > done && d <= last) {
-                int s = Find(Leaf(fr.y));
-                int delta = (fr.y & 1u) == 0u ? 1 : -1;
-                wind[s] += delta;
-                groupDelta[s] += delta;
-                SetInside(s);
-            }
-        }
+    // Groups in depth order: a group runs from the nearest crossing not yet
+    // counted, each next one closer to the one before than a tie (plus a
+    // sixteenth of the steeper one's depth change per pixel) joining it
+    // (coplanar faces). The window's groups are settled from it; the list is
+    // walked again for the next window, so a pixel pays for the crossings in
+    // front of its surface, about a walk per WINDOW of them.
+    float applied = -1.0;  // crossings at or before this depth are counted
+#if WINDOW == 1
+    // Lists this short are cheaper to walk once per group.
+    float start = wd[0], startSlope = Slope(ww[0]);
+    while (start < 1e29) {
+        float from = applied, last;
+        WalkGroup(applied, start, startSlope, last, start, startSlope);
         bool after = Evaluate(0xFFFFFFFFu, false);
         if (!before && after) {
-            // The crossing shown. Candidates: those whose leaf alone, put
-            // back as it was, leaves the result outside (all, if none does);
-            // of them the front faces, if any. Of those within a tie of the
-            // nearest, the lowest leaf's nearest.
-            bool anyResponsible = false, anyFront = false;
-            for (int s = 0; s < distinct; ++s) responsible[s] = false;
-            for (int s = 0; s < distinct; ++s)
-                if (groupDelta[s] != 0) {
-                    responsible[s] = !Evaluate(ids[s], wind[s] - groupDelta[s] > 0);
-                    anyResponsible = anyResponsible || responsible[s];
-                }
-            for (uint f = lo; f < hi; ++f) {
-                uvec2 fr = Frag(f);
-                float d = uintBitsToFloat(fr.x);
-                if (d <= done || d > last || (fr.y & 1u) != 0u) continue;
-                anyFront = anyFront || !anyResponsible || responsible[Find(Leaf(fr.y))];
-            }
-            float nearest = 1e30, nearestSlope = 0.0;
-            uint nearestLeaf = 0xFFFFFFFFu;
-            for (uint f = lo; f < hi; ++f) {
-                uvec2 fr = Frag(f);
-                float d = uintBitsToFloat(fr.x);
-                if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
-                if (anyResponsible && !responsible[Find(Leaf(fr.y))]) continue;
-                if (d < nearest || (d == nearest && Leaf(fr.y) < nearestLeaf))
-                    nearest = d, nearestSlope = Slope(fr.y), nearestLeaf = Leaf(fr.y);
-            }
-            uint best = 0xFFFFFFFFu;
-            float bestDepth = 0.0;
-            for (uint f = lo; f < hi; ++f) {
-                uvec2 fr = Frag(f);
-                float d = uintBitsToFloat(fr.x);
-                if (d <= done || d > last || (anyFront && (fr.y & 1u) != 0u)) continue;
-                if (d - nearest >= tie + max(Slope(fr.y), nearestSlope) / 16.0) continue;
-                if (anyResponsible && !responsible[Find(Leaf(fr.y))]) continue;
-                uint face = fr.y & 0xFFFFu;
-                if (best == 0xFFFFFFFFu || Leaf(face) < Leaf(best) || (Leaf(face) == Leaf(best) && d < bestDepth)) {
-                    best = face;
-                    bestDepth = d;
-                }
-            }
-            if (bestDepth >= 1.0) discard;  // at or beyond the far plane
-            gl_FragDepth = bestDepth;
-            imageStore(winner, p, uvec4(best));
+            CollectGroup(from, last);
+            Show(p);
             return;
         }
         before = after;
-        done = last;
+    }
+    discard;
+#endif
+    while (wd[0] < 1e29) {
+        bool full = wd[WINDOW - 1] < 1e29;  // more may lie beyond the window
+        int groupStart = 0;
+        float lastSlope = Slope(ww[0]);
+        Count(ww[0], 1);
+        for (int i = 1; i < WINDOW; ++i) {
+            if (wd[i] >= 1e29) break;
+            if (wd[i] - wd[i - 1] >= tie + max(Slope(ww[i]), lastSlope) / 16.0) {
+                bool after = Evaluate(0xFFFFFFFFu, false);
+                if (!before && after) {
+                    for (int k = 0; k < WINDOW; ++k)
+                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
+                    Show(p);
+                    return;
+                }
+                before = after;
+                applied = wd[i - 1];
+                groupStart = i;
+                lastSlope = Slope(ww[i]);
+            } else {
+                lastSlope = wd[i] == wd[i - 1] ? max(lastSlope, Slope(ww[i])) : Slope(ww[i]);
+            }
+            Count(ww[i], 1);
+        }
+        if (!full) {
+            // Nothing lies beyond the window: its last group is whole.
+            bool after = Evaluate(0xFFFFFFFFu, false);
+            if (!before && after) {
+                for (int k = 0; k < WINDOW; ++k)
+                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
+                Show(p);
+                return;
+            }
+            break;
+        }
+        // The last group may go on beyond the window: it is taken back.
+        for (int k = 0; k < WINDOW; ++k)
+            if (k >= groupStart) Count(ww[k], -1);
+        if (groupStart == 0) {
+            // One group fills the window: it is walked alone.
+            float from = applied, last, next, nextSlope;
+            WalkGroup(applied, wd[0], Slope(ww[0]), last, next, nextSlope);
+            bool after = Evaluate(0xFFFFFFFFu, false);
+            if (!before && after) {
+                CollectGroup(from, last);
+                Show(p);
+                return;
+            }
+            before = after;
+        }
+        for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
+        for (uint f = first; f < end; ++f) {
+            uvec2 fr = Frag(f);
+            float d = uintBitsToFloat(fr.x);
+            if (d > applied && d < wd[WINDOW - 1]) Insert(d, fr.y);
+        }
     }
     discard;
 }
@@ -543,12 +817,17 @@ struct Band {
     int y0, y1;  // rows of the viewport
 };
 
+struct ResolveProgram {
+    GLuint program = 0;
+    int cap = 0, group = 0, window = 0, stack = 0, words = 0;
+    std::vector<uint32_t> code;  // the tree written into the shader (empty: none)
+};
+
 struct TreeGl {
     platform::HGLRC context = 0;
     GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
-    GLuint resolve = 0;
-    int resolveCap = 0, resolveStack = 0, resolveWords = 0;
-    std::vector<uint32_t> resolveCode;  // the tree written into the resolve shader (empty: none)
+    GLuint resolve = 0;  // the one in use
+    ResolveProgram resolves[2];  // for short lists, and for long ones
     GLuint countsTex = 0, winnerTex = 0;
     int texW = 0, texH = 0;
     GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0;
@@ -557,7 +836,8 @@ struct TreeGl {
     std::vector<uint32_t> scratch;
     std::vector<Band> bands;
     Program program;
-    int nextCap = 0;  // distinct leaves per pixel the resolve pass is made for (0: the room's)
+    int nextCap = 0;  // distinct counters per pixel the resolve pass is made for (0: the room's)
+    int nextGroup = 0;  // coplanar crossings of the surface shown it has room for (0: kFirstGroup)
 };
 TreeGl g_tree;
 
@@ -566,6 +846,13 @@ CsgTreeStats g_stats;
 
 // The largest room a pixel may need before the frame is refused.
 constexpr int kMostDistinctLeaves = 4096;
+// Coplanar crossings where the surface shows: room for this many at first,
+// doubled up to the most when a frame needs more.
+constexpr int kFirstGroup = 16, kMostGroup = 1024;
+// Crossings settled per walk of a pixel's list.
+constexpr int kWindow = 8;
+// Mean crossings per pixel of the band's rectangle above which the window is used.
+const double kLongLists = getenv("LONGLISTS") ? atof(getenv("LONGLISTS")) : 4.0;
 // Window depths closer than this, plus a sixteenth of the steeper face's
 // depth change per pixel, count as one (coplanar faces drawn from different
 // vertices, turned, differ in their last bits): about 50 steps of a 24-bit
@@ -640,14 +927,18 @@ std::string Expression(const std::vector<uint32_t>& code, int words, std::vector
     return stack.empty() ? "false" : stack.back().text;
 }
 
-bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
+bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words, std::string* why) {
     const bool inlined = t.program.code.size() <= g_room.inlineSteps;
-    if (t.resolve && t.resolveCap == cap && t.resolveStack >= stack && t.resolveWords >= words &&
-        (inlined ? t.resolveCode == t.program.code : t.resolveCode.empty()))
+    // One program kept for each window, so frames that change between
+    // short and long lists build nothing.
+    ResolveProgram& r = t.resolves[window > 1];
+    t.resolve = r.program;
+    if (r.program && r.cap == cap && r.group == group && r.window == window && r.stack >= stack && r.words >= words &&
+        (inlined ? r.code == t.program.code : r.code.empty()))
         return true;
     const Gl43Calls& gl = Gl43();
-    if (t.resolve) gl.DeleteProgram(t.resolve);
-    t.resolve = 0;
+    if (r.program) gl.DeleteProgram(r.program);
+    r.program = t.resolve = 0;
     // Room is rounded up so that small changes of the tree make no new shader.
     int s = 8;
     while (s < stack) s *= 2;
@@ -659,21 +950,24 @@ bool MakeResolve(TreeGl& t, int cap, int stack, int words, std::string* why) {
     for (size_t i = 0; i < masks.size(); ++i) maskWords += (i ? "," : "") + std::to_string(masks[i]) + "u";
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
-                               "\n#define LOCAL 64\n#define INLINE_TREE " + (inlined ? "1" : "0") +
+                               "\n#define GROUP " + std::to_string(group) + "\n#define WINDOW " +
+                               std::to_string(window) + "\n#define INLINE_TREE " + (inlined ? "1" : "0") +
                                "\n#define TREE_EXPRESSION " + expression + "\n#define MASK_COUNT " +
                                std::to_string(masks.size() / size_t(w)) + "\n#define MASK_WORDS " + maskWords +
                                "\n" + kResolveShaderBody;
     std::string log;
-    t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
-    if (!t.resolve) {
+    r.program = t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
+    if (!r.program) {
         Say(why, "the tree path's resolve shader did not build: " + log);
         return false;
     }
-    t.resolveCap = cap;
-    t.resolveStack = s;
-    t.resolveWords = w;
-    if (inlined) t.resolveCode = t.program.code;
-    else t.resolveCode.clear();
+    r.cap = cap;
+    r.group = group;
+    r.window = window;
+    r.stack = s;
+    r.words = w;
+    if (inlined) r.code = t.program.code;
+    else r.code.clear();
     return true;
 }
 
@@ -723,12 +1017,14 @@ void Barrier() {
                          GL_TEXTURE_FETCH_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
 }
 
-enum class BandResult { Done, TooMany, Overflow };
+enum class BandResult { Done, TooMany, Overflow, NoShader };
+// The resolve pass's overflow flags.
+constexpr GLuint kTooManyCounters = 1, kTooManyCoplanar = 2;
 
 // Counts, scans, fills and resolves one band of rows. The clip plane, depth
 // clamp and the rest of the drawing state are set by the caller.
 BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::PixelRect& area, Band band,
-                       size_t& bandFragments) {
+                       size_t& bandFragments, GLuint& overflow, int cap, int group, std::string* why) {
     const Gl43Calls& gl = Gl43();
     const int w = vp[2], h = band.y1 - band.y0;
     glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
@@ -762,6 +1058,12 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     bandFragments = total;
     if (size_t(total) * 8 > g_room.fragmentBytes) return BandResult::TooMany;
+    // Pixels with many crossings are walked a window of them at a time;
+    // where lists are short on the whole, once per group is cheaper.
+    const double mean = double(total) / std::max(1.0, double(area.x1 - area.x0) * h);
+    const int window = mean > kLongLists ? kWindow : 1;
+    if (!MakeResolve(t, cap, group, window, t.program.stack, static_cast<int>((t.program.counters + 31) / 32), why))
+        return BandResult::NoShader;
 
     // Fill.
     Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
@@ -790,6 +1092,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.Uniform2i(gl.GetUniformLocation(t.resolve, "size"), w, h);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "band0"), band.y0);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "codeLength"), static_cast<GLint>(t.program.code.size()));
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "leafCount"), static_cast<GLint>(tree.leaves.size()));
     gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), kCoplanarDepth);
     glDisable(GL_CLIP_PLANE0);
     glEnable(GL_DEPTH_TEST);
@@ -800,7 +1103,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     Barrier();
-    GLuint overflow = 0;
+    overflow = 0;
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.flags);
     gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, 4, &overflow);
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
@@ -887,6 +1190,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
         return CsgTreeStatus::Unsupported;
     }
     if (!MakePrograms(t, why)) return CsgTreeStatus::Unsupported;
+    Group(tree, t.program);
     if (!t.flags) gl.GenBuffers(1, &t.flags);
 
     GLint vp[4];
@@ -928,6 +1232,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
             }
         std::vector<uint32_t>& words = t.scratch;
         words.assign(t.program.code.begin(), t.program.code.end());
+        words.reserve(words.size() + 2 * tree.leaves.size() + t.program.counters);
         for (const CsgLeaf& leaf : tree.leaves) {
             const CSGBOX& b = leaf.box;
             bool beyond = true;
@@ -939,6 +1244,8 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
             }
             words.push_back(beyond ? 0u : 1u);
         }
+        words.insert(words.end(), t.program.counterOf.begin(), t.program.counterOf.end());
+        words.insert(words.end(), t.program.threshold.begin(), t.program.threshold.end());
         Reserve(t.code, t.codeView, t.codeSize, words.size() * 4, GL_R32UI);
         gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.code);
         gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(words.size() * 4), words.data());
@@ -969,16 +1276,18 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     bands.assign(1, Band{area.y0, area.y1});
     if (area.Empty()) bands.clear();
     int cap = std::max(t.nextCap ? t.nextCap : g_room.distinctLeaves, 1);
+    int group = t.nextGroup ? t.nextGroup : kFirstGroup;
     size_t fragments = 0;
     g_stats = {};
     for (size_t b = 0; b < bands.size();) {
-        if (!MakeResolve(t, cap, t.program.stack, static_cast<int>((tree.leaves.size() + 31) / 32), why)) {
+        csggl::Stage(2);
+        size_t bandFragments = 0;
+        GLuint overflow = 0;
+        const BandResult r = ResolveBand(t, tree, vp, area, bands[b], bandFragments, overflow, cap, group, why);
+        if (r == BandResult::NoShader) {
             status = CsgTreeStatus::Unsupported;
             break;
         }
-        csggl::Stage(2);
-        size_t bandFragments = 0;
-        const BandResult r = ResolveBand(t, tree, vp, area, bands[b], bandFragments);
         ++g_stats.resolves;
         if (r == BandResult::TooMany) {
             if (bands[b].y1 - bands[b].y0 <= 1) {
@@ -993,13 +1302,20 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
             continue;
         }
         if (r == BandResult::Overflow) {
-            if (cap >= kMostDistinctLeaves) {
+            if ((overflow & kTooManyCounters) && cap >= kMostDistinctLeaves) {
                 Say(why, "a pixel meets more than " + std::to_string(kMostDistinctLeaves) + " distinct leaves");
                 status = CsgTreeStatus::TooComplex;
                 break;
             }
-            cap *= 2;
+            if ((overflow & kTooManyCoplanar) && group >= kMostGroup) {
+                Say(why, "a pixel's surface has more than " + std::to_string(kMostGroup) + " coplanar crossings");
+                status = CsgTreeStatus::TooComplex;
+                break;
+            }
+            if (overflow & kTooManyCounters) cap *= 2;
+            if (overflow & kTooManyCoplanar) group *= 2;
             t.nextCap = cap;
+            t.nextGroup = group;
             // The band is done again with more room; its depth writes were
             // of pixels that resolved, which resolve the same again.
             continue;
@@ -1116,6 +1432,7 @@ void SetCsgTreeRoom(const CsgTreeRoom& room) {
     g_room.distinctLeaves = std::clamp(room.distinctLeaves, 1, kMostDistinctLeaves);
     g_room.fragmentBytes = std::max<size_t>(room.fragmentBytes, 64);
     g_tree.nextCap = 0;
+    g_tree.nextGroup = 0;
 }
 
 CsgTreeStats LastCsgTreeStats() { return g_stats; }
