@@ -724,6 +724,18 @@ std::vector<TreeCase> TreeCases() {
         {BoxTree(-3, -3, -3, 3, 3, 3), Transformed(CylinderTree(0, 0, -6, 6, 0.35, 0.35, 24), 90, {0, 1, 0})},
         Op::Intersection, View{2.8, -65, 0, 0, 0, 55}));
     {
+        // Twenty copies of one box: the surface shown is a group of twenty
+        // coplanar crossings, more than the resolve pass has room for at first.
+        TreeCase c;
+        c.name = "twenty copies of one box in a union, in a cylinder";
+        c.view = View{9, -50, 0, 0, 0, 35};
+        std::vector<uint32_t> copies;
+        for (int k = 0; k < 20; ++k) copies.push_back(c.Leaf(BoxTree(-2, -2, -1, 2, 2, 1)));
+        const uint32_t rod = c.Leaf(CylinderTree(0, 0, -3, 3, 2.4, 2.4, 32));
+        c.tree.root = AddTreeNode(c.tree, Op::Intersection, {AddTreeNode(c.tree, Op::Union, copies), rod});
+        cases.push_back(std::move(c));
+    }
+    {
         // 32 slabs and a cut down to the gap above the lowest: 66 crossings
         // along the middle rays, the surface shown the last slab's top.
         TreeCase c;
