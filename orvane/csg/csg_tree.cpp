@@ -343,22 +343,39 @@ void main() { imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 1u); }
 )";
 
 // Exclusive prefix sums of the counts along each row of the band.
+// The counts come from the stencil (a byte a pixel, rows of the band's width,
+// copied into Bytes) and are written to the counts image for the fill, or,
+// after a frame whose stencil counts reached 255, from the image itself.
+// rows[size.y + 1] is set where a stencil count reached 255.
 const char* const kScanRowsShader = R"(#version 430
 layout(local_size_x = 64) in;
-layout(r32ui, binding = 0) uniform readonly uimage2D counts;
+layout(r32ui, binding = 0) uniform uimage2D counts;
 layout(std430, binding = 1) writeonly buffer Offsets { uint offsets[]; };
-layout(std430, binding = 2) writeonly buffer Rows { uint rows[]; };
+layout(std430, binding = 2) buffer Rows { uint rows[]; };
+layout(std430, binding = 5) readonly buffer Bytes { uint bytes[]; };
 uniform ivec2 size;  // the viewport's width, the band's height
 uniform int band0;   // the band's first row
+uniform bool fromStencil;
 void main() {
     int y = int(gl_GlobalInvocationID.x);
     if (y >= size.y) return;
     uint sum = 0u;
+    bool saturated = false;
     for (int x = 0; x < size.x; ++x) {
         offsets[y * size.x + x] = sum;
-        sum += imageLoad(counts, ivec2(x, band0 + y)).x;
+        uint c;
+        if (fromStencil) {
+            int i = y * size.x + x;
+            c = (bytes[i >> 2] >> (uint(i & 3) * 8u)) & 0xFFu;
+            saturated = saturated || c == 255u;
+            imageStore(counts, ivec2(x, band0 + y), uvec4(c));
+        } else {
+            c = imageLoad(counts, ivec2(x, band0 + y)).x;
+        }
+        sum += c;
     }
     rows[y] = sum;
+    if (saturated) rows[size.y + 1] = 1u;
 }
 )";
 
@@ -830,7 +847,9 @@ struct TreeGl {
     ResolveProgram resolves[2];  // for short lists, and for long ones
     GLuint countsTex = 0, winnerTex = 0;
     int texW = 0, texH = 0;
-    GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0;
+    GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0, stencilBytes = 0, stencilBytesView = 0;
+    size_t stencilBytesSize = 0;
+    bool stencilCounts = false;  // the context's stencil has 8 bits: pixels are counted with it
     size_t offsetsSize = 0, rowsSize = 0, fragsSize = 0, codeSize = 0;
     GLuint offsetsView = 0, rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
     std::vector<uint32_t> scratch;
@@ -1029,33 +1048,68 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     const int w = vp[2], h = band.y1 - band.y0;
     glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
 
-    // Count.
-    const GLuint zero = 0;
-    gl.ClearTexImage(t.countsTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
-    gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
-    gl.UseProgram(t.count);
-    gl.Uniform2i(gl.GetUniformLocation(t.count, "origin"), vp[0], vp[1]);
-    DrawLeaves(tree, -1);
-    Barrier();
-
-    // Scan.
+    // Count and scan: by the stencil, which counts with fixed-function
+    // increments (far cheaper on a software rasteriser than image atomics),
+    // up to 254 a pixel; where a pixel reaches 255, by atomics instead.
     Reserve(t.offsets, t.offsetsView, t.offsetsSize, size_t(w) * h * 4, GL_R32UI);
-    Reserve(t.rows, t.rowsView, t.rowsSize, size_t(h + 1) * 4, GL_R32UI);
-    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, t.offsets);
-    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, t.rows);
-    gl.UseProgram(t.scanRows);
-    gl.Uniform2i(gl.GetUniformLocation(t.scanRows, "size"), w, h);
-    gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "band0"), band.y0);
-    gl.DispatchCompute(static_cast<GLuint>((h + 63) / 64), 1, 1);
-    Barrier();
-    gl.UseProgram(t.scanBand);
-    gl.Uniform2i(gl.GetUniformLocation(t.scanBand, "size"), w, h);
-    gl.DispatchCompute(1, 1, 1);
-    Barrier();
-    GLuint total = 0;
-    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.rows);
-    gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 4, &total);
-    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    Reserve(t.rows, t.rowsView, t.rowsSize, size_t(h + 2) * 4, GL_R32UI);
+    GLuint sums[2] = {0, 0};  // the band's total, and whether a stencil count saturated
+    for (bool byStencil : {t.stencilCounts, false}) {
+        if (byStencil) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+            glClearStencil(0);
+            glScissor(vp[0], vp[1] + band.y0, w, h);  // the whole width is read back
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
+            glStencilFunc(GL_ALWAYS, 0, 0xFF);
+            glStencilOp(GL_INCR, GL_INCR, GL_INCR);
+            gl.UseProgram(0);
+            DrawLeaves(tree, -1);
+            glDisable(GL_STENCIL_TEST);
+            Reserve(t.stencilBytes, t.stencilBytesView, t.stencilBytesSize, (size_t(w) * h + 3) / 4 * 4, GL_R32UI);
+            glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+            glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+            gl.BindBuffer(GL_PIXEL_PACK_BUFFER, t.stencilBytes);
+            glReadPixels(vp[0], vp[1] + band.y0, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, nullptr);
+            gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glPopClientAttrib();
+            gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, t.stencilBytes);
+        } else {
+            const GLuint zero = 0;
+            gl.ClearTexImage(t.countsTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
+            gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+            gl.UseProgram(t.count);
+            gl.Uniform2i(gl.GetUniformLocation(t.count, "origin"), vp[0], vp[1]);
+            DrawLeaves(tree, -1);
+        }
+        Barrier();
+        const GLuint clear[2] = {0, 0};
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.rows);
+        gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 8, clear);
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, t.offsets);
+        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, t.rows);
+        gl.UseProgram(t.scanRows);
+        gl.Uniform2i(gl.GetUniformLocation(t.scanRows, "size"), w, h);
+        gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "band0"), band.y0);
+        gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "fromStencil"), byStencil);
+        gl.DispatchCompute(static_cast<GLuint>((h + 63) / 64), 1, 1);
+        Barrier();
+        gl.UseProgram(t.scanBand);
+        gl.Uniform2i(gl.GetUniformLocation(t.scanBand, "size"), w, h);
+        gl.DispatchCompute(1, 1, 1);
+        Barrier();
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.rows);
+        gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 8, sums);
+        gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        if (!sums[1]) break;
+    }
+    const GLuint total = sums[0];
     bandFragments = total;
     if (size_t(total) * 8 > g_room.fragmentBytes) return BandResult::TooMany;
     // Pixels with many crossings are walked a window of them at a time;
@@ -1192,6 +1246,9 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     if (!MakePrograms(t, why)) return CsgTreeStatus::Unsupported;
     Group(tree, t.program);
     if (!t.flags) gl.GenBuffers(1, &t.flags);
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    t.stencilCounts = stencilBits >= 8;
 
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);

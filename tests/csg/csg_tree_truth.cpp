@@ -747,6 +747,19 @@ std::vector<TreeCase> TreeCases() {
         c.tree.root = AddTreeNode(c.tree, Op::Difference, {AddTreeNode(c.tree, Op::Union, slabs), cut});
         cases.push_back(std::move(c));
     }
+    {
+        // 130 slabs in one leaf: 260 crossings along the middle rays, more
+        // than an 8-bit stencil counts.
+        TreeCase c;
+        c.name = "260 surfaces along one ray";
+        c.view = View{8, -10, 0, 0, 0, 20};
+        TreeShape slabs = BoxTree(-2, -2, 0, 2, 2, 0.0125);
+        for (int k = 1; k < 130; ++k) slabs = Joined(std::move(slabs), BoxTree(-2, -2, 0.025 * k, 2, 2, 0.025 * k + 0.0125));
+        const uint32_t kept = c.Leaf(std::move(slabs));
+        const uint32_t cut = c.Leaf(CylinderTree(0, 0, 0.02, 5, 1, 1, 32));
+        c.tree.root = AddTreeNode(c.tree, Op::Difference, {kept, cut});
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
