@@ -432,6 +432,7 @@ layout(binding = 7) uniform usamplerBuffer rows;
 layout(binding = 4) uniform usamplerBuffer code;
 layout(r32ui, binding = 1) uniform writeonly uimage2D winner;
 layout(std430, binding = 4) buffer Flags { uint overflow; };
+layout(std430, binding = 6) buffer ShownLeaves { uint shownLeaves[]; };  // a bit for each leaf that shows somewhere
 uniform ivec2 origin;
 uniform ivec2 size;
 uniform int band0;
@@ -622,6 +623,8 @@ void Show(ivec2 p) {
     if (depth >= 1.0) discard;
     gl_FragDepth = depth;
     imageStore(winner, p, uvec4(shown.y));
+    uint leaf = Leaf(shown.y);
+    atomicOr(shownLeaves[leaf >> 5u], 1u << (leaf & 31u));
 }
 
 // Counts the group that starts at `start`, the first crossing after
@@ -803,6 +806,22 @@ void main() {
 }
 )";
 
+// The same, the whole value at once, where the stencil reference can be
+// written by the shader.
+const char* const kStencilExportShader = R"(#version 430 compatibility
+#extension GL_ARB_shader_stencil_export : require
+layout(r32ui, binding = 1) uniform readonly uimage2D winner;
+uniform ivec2 origin;
+uniform uint base;
+void main() {
+    uint w = imageLoad(winner, ivec2(gl_FragCoord.xy) - origin).x;
+    if (w == 0xFFFFFFFFu) discard;
+    uint leaf = w >> 1u;
+    if (leaf < base || leaf >= base + 127u) discard;
+    gl_FragStencilRefARB = int((leaf - base) * 2u + (w & 1u) + 1u);
+}
+)";
+
 // A program of one shader; 0, with the compiler's or linker's log, on failure.
 GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
     char buf[2048] = {};
@@ -842,7 +861,11 @@ struct ResolveProgram {
 
 struct TreeGl {
     platform::HGLRC context = 0;
-    GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0;
+    GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0, stencilExport = 0;
+    bool triedStencilExport = false;
+    GLuint shown = 0;  // a bit for each leaf shown somewhere in the frame
+    size_t shownSize = 0;
+    std::vector<uint32_t> shownWords;
     GLuint resolve = 0;  // the one in use
     ResolveProgram resolves[2];  // for short lists, and for long ones
     GLuint countsTex = 0, winnerTex = 0;
@@ -896,6 +919,12 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     if (!t.stencilBit) {
         Say(why, "the tree path's shaders did not build: " + log);
         return false;
+    }
+    if (!t.triedStencilExport) {
+        // Optional: without it the stencil is written a bit at a time.
+        std::string ignored;
+        t.stencilExport = Link(gl, GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
+        t.triedStencilExport = true;
     }
     return true;
 }
@@ -1138,6 +1167,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.BufferData(GL_SHADER_STORAGE_BUFFER, 4, &noOverflow, GL_DYNAMIC_DRAW);
     gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, t.flags);
+    gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 6, t.shown);
     gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
     BindView(5, t.fragsView);
     BindView(4, t.codeView);
@@ -1167,11 +1197,22 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
 // Colours each pixel with the leaf and facing the resolve pass found there.
 void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::PixelRect& area) {
     const Gl43Calls& gl = Gl43();
+    // The leaves shown anywhere: only they are drawn.
+    const size_t words = (tree.leaves.size() + 31) / 32;
+    t.shownWords.resize(words);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.shown);
+    gl.GetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(words * 4), t.shownWords.data());
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    auto shown = [&](size_t leaf) { return (t.shownWords[leaf >> 5] >> (leaf & 31)) & 1u; };
     glScissor(vp[0] + area.x0, vp[1] + area.y0, area.x1 - area.x0, area.y1 - area.y0);
     gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
     glEnable(GL_STENCIL_TEST);
     for (size_t base = 0; base < tree.leaves.size(); base += 127) {
-        // The stencil value, a bit at a time.
+        const size_t end = std::min(tree.leaves.size(), base + 127);
+        bool any = false;
+        for (size_t i = base; i < end && !any; ++i) any = shown(i);
+        if (!any) continue;
+        // The stencil value: the leaf and facing shown, relative to the group.
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CLIP_PLANE0);
@@ -1180,14 +1221,20 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
         glClear(GL_STENCIL_BUFFER_BIT);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glStencilFunc(GL_ALWAYS, 0xFF, 0xFF);
-        gl.UseProgram(t.stencilBit);
-        gl.Uniform2i(gl.GetUniformLocation(t.stencilBit, "origin"), vp[0], vp[1]);
-        gl.Uniform1ui(gl.GetUniformLocation(t.stencilBit, "base"), static_cast<GLuint>(base));
-        const GLint bit = gl.GetUniformLocation(t.stencilBit, "bit");
-        for (GLuint b = 0; b < 8; ++b) {
-            glStencilMask(1u << b);
-            gl.Uniform1ui(bit, b);
+        const GLuint program = t.stencilExport ? t.stencilExport : t.stencilBit;
+        gl.UseProgram(program);
+        gl.Uniform2i(gl.GetUniformLocation(program, "origin"), vp[0], vp[1]);
+        gl.Uniform1ui(gl.GetUniformLocation(program, "base"), static_cast<GLuint>(base));
+        if (t.stencilExport) {
             FullScreenQuad();
+        } else {
+            // A bit at a time.
+            const GLint bit = gl.GetUniformLocation(program, "bit");
+            for (GLuint b = 0; b < 8; ++b) {
+                glStencilMask(1u << b);
+                gl.Uniform1ui(bit, b);
+                FullScreenQuad();
+            }
         }
         gl.UseProgram(0);
         // Each leaf where the stencil names it, at the resolved depth, with its
@@ -1198,8 +1245,8 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_EQUAL);
         glEnable(GL_CLIP_PLANE0);
-        const size_t end = std::min(tree.leaves.size(), base + 127);
         for (size_t i = base; i < end; ++i) {
+            if (!shown(i)) continue;
             const GLint v = static_cast<GLint>((i - base) * 2 + 1);
             gl.StencilFuncSeparate(GL_FRONT, GL_EQUAL, v, 0xFF);
             gl.StencilFuncSeparate(GL_BACK, GL_EQUAL, v + 1, 0xFF);
@@ -1336,6 +1383,16 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     int group = t.nextGroup ? t.nextGroup : kFirstGroup;
     size_t fragments = 0;
     g_stats = {};
+    // No leaf shown yet.
+    t.shownWords.assign((tree.leaves.size() + 31) / 32, 0);
+    if (!t.shown) gl.GenBuffers(1, &t.shown);
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, t.shown);
+    if (t.shownSize < t.shownWords.size() * 4) {
+        t.shownSize = std::max<size_t>(t.shownWords.size() * 4, 64);
+        gl.BufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(t.shownSize), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(t.shownWords.size() * 4), t.shownWords.data());
+    gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     for (size_t b = 0; b < bands.size();) {
         csggl::Stage(2);
         size_t bandFragments = 0;
