@@ -1221,11 +1221,12 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
         glClear(GL_STENCIL_BUFFER_BIT);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glStencilFunc(GL_ALWAYS, 0xFF, 0xFF);
-        const GLuint program = t.stencilExport ? t.stencilExport : t.stencilBit;
+        const GLuint exporting = g_room.stencilExport ? t.stencilExport : 0;
+        const GLuint program = exporting ? exporting : t.stencilBit;
         gl.UseProgram(program);
         gl.Uniform2i(gl.GetUniformLocation(program, "origin"), vp[0], vp[1]);
         gl.Uniform1ui(gl.GetUniformLocation(program, "base"), static_cast<GLuint>(base));
-        if (t.stencilExport) {
+        if (exporting) {
             FullScreenQuad();
         } else {
             // A bit at a time.

@@ -111,6 +111,9 @@ struct CsgTreeRoom {
     int distinctLeaves = 16;
     size_t fragmentBytes = size_t{128} << 20;  // what one shader storage binding holds on llvmpipe
     size_t inlineSteps = 4096;
+    // Where the driver lets shaders write the stencil reference, the colour
+    // pass does so; false writes it a bit at a time, as without.
+    bool stencilExport = true;
 };
 void SetCsgTreeRoom(const CsgTreeRoom& room);
 

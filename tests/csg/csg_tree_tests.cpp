@@ -71,8 +71,9 @@ TEST(CsgTree, TreesAgreeWithTrueCsg) {
     EXPECT_GT(shown, 10000);
 }
 
-// A tree too long to be written into the shader is run from its program:
-// the same pictures.
+// A tree too long to be written into the shader is run from its program,
+// and a driver without the shader's stencil export has the stencil written
+// a bit at a time: the same pictures.
 TEST(CsgTree, TreesRunFromTheProgramDrawTheSame) {
     test::HeadlessGL gl(kW, kH);
     std::vector<TreeCase> cases = TreeCases();
@@ -81,8 +82,11 @@ TEST(CsgTree, TreesRunFromTheProgramDrawTheSame) {
         const Image written = RenderTree(gl, c.tree, c.view);
         SetCsgTreeRoom({.inlineSteps = 0});
         const Image run = RenderTree(gl, c.tree, c.view);
+        SetCsgTreeRoom({.stencilExport = false});
+        const Image bits = RenderTree(gl, c.tree, c.view);
         SetCsgTreeRoom({});
         EXPECT_EQ(Differences(written, run), 0) << c.name;
+        EXPECT_EQ(Differences(written, bits), 0) << c.name << ", stencil a bit at a time";
     }
 }
 
