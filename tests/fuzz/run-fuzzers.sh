@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the BMP, TGA, cursor-file and scene-file reader fuzzers with clang (libFuzzer, address and undefined
+# Builds the BMP, TGA, cursor-file, scene-file and CSG-file reader fuzzers with clang (libFuzzer, address and undefined
 # sanitizers) into their own folder and runs each for a bounded time from the seed corpus
 # kept in tests/fuzz/corpus. The repository's corpus is only read; new inputs go to the
 # build folder. A crash leaves its input there (crash-*): turn it into a case of the
-# reader tables (tests/texture, tests/platform) before fixing the reader.
+# reader tables (tests/texture, tests/platform, tests/openscad) before fixing the reader.
 #
 #   FUZZ_SECONDS   time per fuzzer (default 60)
 #   FUZZ_BUILD_DIR output folder (default build-fuzz)
@@ -27,12 +27,13 @@ echo "Building fuzzers with $cxx into $out"
 "$cxx" "${flags[@]}" tests/fuzz/tga_fuzzer.cpp orvane/texture/tga.cpp -o "$out/tga_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/cursor_fuzzer.cpp orvane/platform/cursor_file.cpp -o "$out/cursor_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/scene_fuzzer.cpp tools/scene/scene.cpp -o "$out/scene_fuzzer"
+"$cxx" "${flags[@]}" tests/fuzz/csg_file_fuzzer.cpp tools/openscad/csg_file.cpp -o "$out/csgfile_fuzzer"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
 
 status=0
-for name in bmp tga cursor scene; do
+for name in bmp tga cursor scene csgfile; do
   work="$out/corpus-$name"
   mkdir -p "$work"
   echo "Fuzzing the $name reader for ${seconds}s"
