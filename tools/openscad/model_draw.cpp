@@ -1,0 +1,278 @@
+#include "model_draw.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace orvane::openscad {
+
+namespace {
+
+constexpr double kHalfFieldOfView = 22.5 * 3.14159265358979323846 / 180;
+// Leaves without a colour of their own: kept material in yellow, what is cut
+// away (under an odd number of subtractions) in green, as OpenSCAD's preview
+// paints them.
+constexpr float kKeptColour[4] = {0.976f, 0.843f, 0.173f, 1.0f};
+constexpr float kCutColour[4] = {0.616f, 0.796f, 0.318f, 1.0f};
+
+struct LeafArrays {
+    GLint first = 0;
+    GLsizei count = 0;
+    float colour[4] = {};
+};
+
+struct ModelDraw {
+    std::vector<float> positions, normals;  // three floats a vertex, three vertices a triangle
+    std::vector<LeafArrays> leaves;
+    CsgTree tree;
+    double lo[3] = {}, hi[3] = {};
+    bool empty = true;
+};
+ModelDraw g_model;
+
+void DrawLeaf(uintptr_t index) {
+    const LeafArrays& leaf = g_model.leaves[index];
+    glColor4fv(leaf.colour);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, g_model.positions.data());
+    glNormalPointer(GL_FLOAT, 0, g_model.normals.data());
+    glDrawArrays(GL_TRIANGLES, leaf.first, leaf.count);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Whether each leaf lies under an odd number of subtractions.
+std::vector<char> CutAway(const Model& m) {
+    std::vector<char> cut(m.leaves.size(), 0);
+    if (m.empty || m.nodes.empty()) return cut;
+    struct Step {
+        uint32_t node;
+        bool odd;
+    };
+    std::vector<Step> stack{{m.root, false}};
+    size_t steps = 0;
+    while (!stack.empty() && ++steps < (size_t{1} << 24)) {
+        const Step s = stack.back();
+        stack.pop_back();
+        const ModelNode& n = m.nodes[s.node];
+        if (n.op == ModelOp::Leaf) {
+            if (n.first < cut.size()) cut[n.first] = s.odd;
+            continue;
+        }
+        for (uint32_t k = 0; k < n.count; ++k)
+            stack.push_back({m.children[n.first + k], s.odd != (n.op == ModelOp::Difference && k > 0)});
+    }
+    return cut;
+}
+
+void Radius(const double lo[3], const double hi[3], double centre[3], double& radius) {
+    radius = 0;
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = (lo[k] + hi[k]) / 2;
+        radius += (hi[k] - lo[k]) * (hi[k] - lo[k]) / 4;
+    }
+    radius = std::max(std::sqrt(radius), 1e-6);
+}
+
+// Near and far planes holding a sphere seen from `eye`.
+void Planes(ModelCamera& c, const double centre[3], double radius) {
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += (c.eye[k] - centre[k]) * (c.eye[k] - centre[k]);
+    d = std::sqrt(d);
+    c.farPlane = (d + radius) * 1.05 + 1e-6;
+    c.nearPlane = std::max(d - radius * 1.05, c.farPlane * 1e-4);
+}
+
+void LookAt(const ModelCamera& c) {
+    double f[3], s[3], u[3];
+    double len = 0;
+    for (int k = 0; k < 3; ++k) f[k] = c.centre[k] - c.eye[k], len += f[k] * f[k];
+    len = std::sqrt(len);
+    for (double& v : f) v /= len;
+    s[0] = f[1] * c.up[2] - f[2] * c.up[1];
+    s[1] = f[2] * c.up[0] - f[0] * c.up[2];
+    s[2] = f[0] * c.up[1] - f[1] * c.up[0];
+    len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    for (double& v : s) v /= len;
+    u[0] = s[1] * f[2] - s[2] * f[1];
+    u[1] = s[2] * f[0] - s[0] * f[2];
+    u[2] = s[0] * f[1] - s[1] * f[0];
+    const double m[16] = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, 0, 0, 0, 1};
+    glMultMatrixd(m);
+    glTranslated(-c.eye[0], -c.eye[1], -c.eye[2]);
+}
+
+void Light(GLenum light, const float position[4], const float diffuse[4]) {
+    const float none[4] = {0, 0, 0, 1};
+    glEnable(light);
+    glLightfv(light, GL_POSITION, position);
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_AMBIENT, none);
+    glLightfv(light, GL_SPECULAR, none);
+}
+
+}  // namespace
+
+void ShowModel(const Model& model) {
+    ModelDraw& d = g_model;
+    d = ModelDraw{};
+    d.empty = model.empty || model.nodes.empty();
+    const std::vector<char> cut = CutAway(model);
+    for (size_t i = 0; i < model.leaves.size(); ++i) {
+        const ModelLeaf& leaf = model.leaves[i];
+        LeafArrays a;
+        a.first = static_cast<GLint>(d.positions.size() / 3);
+        const std::vector<float>& p = leaf.mesh.positions;
+        const std::vector<uint32_t>& t = leaf.mesh.triangles;
+        for (size_t k = 0; k + 2 < t.size(); k += 3) {
+            const float* v[3] = {&p[size_t(t[k]) * 3], &p[size_t(t[k + 1]) * 3], &p[size_t(t[k + 2]) * 3]};
+            const double e1[3] = {double(v[1][0]) - v[0][0], double(v[1][1]) - v[0][1], double(v[1][2]) - v[0][2]};
+            const double e2[3] = {double(v[2][0]) - v[0][0], double(v[2][1]) - v[0][1], double(v[2][2]) - v[0][2]};
+            double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (len > 0) n[0] /= len, n[1] /= len, n[2] /= len;
+            for (const float* c : v) {
+                d.positions.insert(d.positions.end(), c, c + 3);
+                for (double x : n) d.normals.push_back(static_cast<float>(x));
+            }
+        }
+        a.count = static_cast<GLsizei>(d.positions.size() / 3) - a.first;
+        const float* colour = leaf.hasColor ? leaf.color : cut[i] ? kCutColour : kKeptColour;
+        std::copy(colour, colour + 4, a.colour);
+        d.leaves.push_back(a);
+        const CSGBOX box{leaf.lo[0], leaf.lo[1], leaf.lo[2], leaf.hi[0], leaf.hi[1], leaf.hi[2]};
+        CsgAddLeaf(d.tree, DrawLeaf, i, box, leaf.convex);
+    }
+    // The model's nodes after the leaves' own: node k of the model is node
+    // leaves + k here, and a model leaf node names its leaf's node.
+    const uint32_t base = static_cast<uint32_t>(model.leaves.size());
+    for (const ModelNode& n : model.nodes) {
+        if (n.op == ModelOp::Leaf) {
+            d.tree.nodes.push_back(d.tree.nodes[n.first]);
+            continue;
+        }
+        const CsgOp op = n.op == ModelOp::Union ? CsgOp::Union
+                         : n.op == ModelOp::Intersection ? CsgOp::Intersection
+                                                         : CsgOp::Difference;
+        d.tree.nodes.push_back({op, static_cast<uint32_t>(d.tree.children.size()), n.count});
+        for (uint32_t k = 0; k < n.count; ++k) d.tree.children.push_back(base + model.children[n.first + k]);
+    }
+    d.tree.root = base + model.root;
+    for (int k = 0; k < 3; ++k) d.lo[k] = model.lo[k], d.hi[k] = model.hi[k];
+}
+
+const CsgTree& ModelTree() { return g_model.tree; }
+
+ModelCamera FrameModel(const Model& model, double aspect) {
+    ModelCamera c;
+    const double lo[3] = {model.lo[0], model.lo[1], model.lo[2]}, hi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+    double radius;
+    Radius(lo, hi, c.centre, radius);
+    if (model.empty) radius = 1;
+    const double half = std::min(kHalfFieldOfView, std::atan(std::tan(kHalfFieldOfView) * aspect));
+    const double distance = radius / std::sin(half) * 1.05;
+    const double from[3] = {0.45, -0.8, 0.45};
+    const double len = std::sqrt(from[0] * from[0] + from[1] * from[1] + from[2] * from[2]);
+    for (int k = 0; k < 3; ++k) c.eye[k] = c.centre[k] + distance * from[k] / len;
+    Planes(c, c.centre, radius);
+    return c;
+}
+
+std::optional<ModelCamera> CameraFromText(std::string_view text, const Model& model) {
+    double v[6];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            if (p == end || *p != ',') return std::nullopt;
+            ++p;
+        }
+        const auto r = std::from_chars(p, end, v[i]);
+        if (r.ec != std::errc() || !std::isfinite(v[i])) return std::nullopt;
+        p = r.ptr;
+    }
+    if (p != end) return std::nullopt;
+    ModelCamera c;
+    double dir[3], len = 0;
+    for (int k = 0; k < 3; ++k) {
+        c.eye[k] = v[k];
+        c.centre[k] = v[3 + k];
+        dir[k] = v[3 + k] - v[k];
+        len += dir[k] * dir[k];
+    }
+    if (len == 0) return std::nullopt;
+    len = std::sqrt(len);
+    if (std::abs(dir[2]) / len > 0.999) c.up[0] = 0, c.up[1] = 1, c.up[2] = 0;  // looking along z
+    const double lo[3] = {model.lo[0], model.lo[1], model.lo[2]}, hi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+    double centre[3], radius;
+    Radius(lo, hi, centre, radius);
+    Planes(c, centre, radius);
+    return c;
+}
+
+std::optional<Shading> ShadingFromName(std::string_view name) {
+    if (name == "lit") return Shading::Lit;
+    if (name == "normal") return Shading::Normal;
+    return std::nullopt;
+}
+
+CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why) {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const double aspect = vp[3] > 0 ? double(vp[2]) / vp[3] : 1.0;
+    if (shading == Shading::Normal) glClearColor(0, 0, 0, 1);
+    else glClearColor(0.12f, 0.12f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double top = camera.nearPlane * std::tan(kHalfFieldOfView);
+    glFrustum(-top * aspect, top * aspect, -top, top, camera.nearPlane, camera.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_FLAT);
+    const float none[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    for (GLenum l = GL_LIGHT0; l < GL_LIGHT0 + 8; ++l) glDisable(l);
+    if (shading == Shading::Normal) {
+        LookAt(camera);
+        // Lights along the world's axes, each adding half of one component
+        // of the normal (negative light for the negative half), on a base of
+        // a half: 0.5 + 0.5 n. Two-sided lighting turns the normal of a face
+        // seen from behind (a cut's wall) out of the result.
+        glDisable(GL_COLOR_MATERIAL);
+        const float white[4] = {1, 1, 1, 1}, half[4] = {0.5f, 0.5f, 0.5f, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, half);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int sign : {1, -1}) {
+                float position[4] = {0, 0, 0, 0}, diffuse[4] = {0, 0, 0, 1};
+                position[axis] = float(sign);
+                diffuse[axis] = 0.5f * float(sign);
+                Light(GLenum(GL_LIGHT0 + axis * 2 + (sign < 0)), position, diffuse);
+            }
+    } else {
+        // A light at the eye, given before the camera so it stays there.
+        const float position[4] = {0.3f, 0.4f, 1, 0}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
+        const float ambient[4] = {0.3f, 0.3f, 0.3f, 1};
+        Light(GL_LIGHT0, position, diffuse);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        LookAt(camera);
+    }
+    if (g_model.empty) return CsgTreeStatus::Drawn;
+    return COMPILECSGTREE(g_model.tree, why);
+}
+
+}  // namespace orvane::openscad

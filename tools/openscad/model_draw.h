@@ -1,0 +1,41 @@
+// Drawing a CSG file's model with the tree path: each leaf a flat-shaded
+// triangle list drawn from client arrays, the camera that frames the model
+// or the one asked for, and two shadings: lit colours, or each pixel's face
+// normal as a colour (a picture to compare with any exact renderer's).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "csg_model.h"
+#include "orvane/csg/csg_tree.h"
+
+namespace orvane::openscad {
+
+// The model the leaf procedures draw from now on (its meshes are copied into
+// flat arrays) and the tree over them.
+void ShowModel(const Model& model);
+const CsgTree& ModelTree();
+
+struct ModelCamera {
+    double eye[3] = {}, centre[3] = {}, up[3] = {0, 0, 1};
+    double nearPlane = 0.1, farPlane = 100;
+};
+// The whole model in view from the front, a little right and above (z up).
+ModelCamera FrameModel(const Model& model, double aspect);
+// "EX,EY,EZ,CX,CY,CZ": eye and centre; z up, or y up when looking along z;
+// near and far planes that hold the model. Nothing for a malformed text.
+std::optional<ModelCamera> CameraFromText(std::string_view text, const Model& model);
+
+enum class Shading : uint8_t {
+    Lit,     // each leaf's colour, lit from the eye
+    Normal,  // round(255 * (0.5 + 0.5 * n)) for the flat normal n pointing out of the result, black background
+};
+std::optional<Shading> ShadingFromName(std::string_view name);  // "lit", "normal"
+
+// One frame in the current viewport: clear, the camera (45 degrees vertical
+// field of view), the shading, the model through the tree path.
+CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why = nullptr);
+
+}  // namespace orvane::openscad
