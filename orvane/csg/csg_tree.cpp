@@ -995,7 +995,11 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
     std::vector<uint32_t> masks;
     const std::string expression = inlined ? Expression(t.program.code, w, masks) : "false";
     std::string maskWords;
-    for (size_t i = 0; i < masks.size(); ++i) maskWords += (i ? "," : "") + std::to_string(masks[i]) + "u";
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (i) maskWords += ',';
+        maskWords += std::to_string(masks[i]);
+        maskWords += 'u';
+    }
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
                                "\n#define GROUP " + std::to_string(group) + "\n#define WINDOW " +
