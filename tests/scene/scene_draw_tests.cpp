@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,7 +146,7 @@ TEST_F(SceneGL, TheFilesViewPutsTheEyeThereZUp) {
         EXPECT_NEAR(above[0], 0, 1e-4);
         EXPECT_GT(above[1], 0.01);
         // 45 degrees from the bottom to the top of the view.
-        EXPECT_NEAR(c.projection[5], 1 / std::tan(22.5 * M_PI / 180), 1e-6);
+        EXPECT_NEAR(c.projection[5], 1 / std::tan(22.5 * std::numbers::pi / 180), 1e-6);
     }
 }
 
@@ -368,6 +369,42 @@ TEST_F(SceneGL, AFileWithErrorsLeavesTheLastGoodSceneOnScreen) {
     ASSERT_EQ(RefreshShownScene(w, errors), Reload::Replaced);
     EXPECT_EQ(w.scene.solids.size(), 3u);
     EXPECT_NE(frame(), good);
+}
+
+// A stamp kept in whole seconds (Windows' C library, FAT) does not change when
+// a quick edit keeps the file's size: while the stamp is young the text is
+// compared. Here the time is put back by hand after each rewrite.
+TEST(SceneWatch, AQuickRewriteWithTheSameSizeAndTimeIsSeen) {
+    namespace fs = std::filesystem;
+    const std::string dir = ::testing::TempDir() + "scene_watch_stamp";
+    fs::create_directories(dir);
+    WatchedScene w;
+    w.path = dir + "/quick.scene";
+    Write(w.path, "A box 0 0 0 1 1 1\n");
+    std::vector<std::string> errors;
+    ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Replaced);
+    const fs::file_time_type written = fs::last_write_time(w.path);
+    const auto rewrite = [&](const char* text) {
+        Write(w.path, text);
+        fs::last_write_time(w.path, written);
+    };
+
+    rewrite("A box 0 0 0 2 1 1\n");
+    ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Replaced);
+    ASSERT_EQ(w.scene.solids.size(), 1u);
+    EXPECT_EQ(w.scene.solids[0].hi[0], 2);
+    EXPECT_EQ(ReloadIfChanged(w, errors), Reload::Unchanged);
+
+    rewrite("A box 0 0 0 2 1 q\n");
+    ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Refused);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], w.path + ":1: expected a number for Z1, got \"q\"");
+    EXPECT_EQ(ReloadIfChanged(w, errors), Reload::Unchanged);  // said once
+    EXPECT_EQ(w.scene.solids[0].hi[0], 2);
+
+    rewrite("A box 0 0 0 3 1 1\n");
+    ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Replaced);
+    EXPECT_EQ(w.scene.solids[0].hi[0], 3);
 }
 
 }  // namespace

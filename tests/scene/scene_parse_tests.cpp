@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +262,14 @@ TEST(SceneParse, FilesThatCannotBeRead) {
     const SceneParse folder = ReadSceneFile(dir);
     ASSERT_EQ(folder.errors.size(), 1u);
     EXPECT_EQ(folder.errors[0], dir + ": not a regular file");
+    // Too big to be a scene file: refused by its size, before anything is read.
+    const std::string big = dir + "/big.scene";
+    std::ofstream(big, std::ios::binary).put('A');
+    std::filesystem::resize_file(big, (16u << 20) + 1);
+    const SceneParse huge = ReadSceneFile(big);
+    ASSERT_EQ(huge.errors.size(), 1u);
+    EXPECT_EQ(huge.errors[0], big + ": larger than 16 MiB; not a scene file");
+    std::filesystem::remove(big);
 
     const std::string path = dir + "/ok.scene";
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,12 +1,9 @@
 // csgsnap: runs the demo's own start-up and frame code on the headless
 // backend, or draws a scene file, and writes the last frame as a PNG picture.
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include "demo/app.h"
 #include "demo/frame.h"
 #include "orvane/Orvane.h"
+#include "png_writer.h"
 #include "scene.h"
 #include "scene_draw.h"
 
@@ -137,33 +135,35 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
 // Opens the path for writing without truncating it; a file made only for the
 // check is removed again. Returns the reason when it cannot be written.
 std::optional<std::string> CannotWrite(const std::string& path) {
-    struct stat st {};
-    const bool existed = stat(path.c_str(), &st) == 0;
-    // Non-blocking, so that a named pipe without a reader is refused rather than waited on.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return std::string(std::strerror(errno));
-    close(fd);
-    if (!existed) unlink(path.c_str());
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    // Opening a named pipe would wait for a reader: it is written once the
+    // picture is ready.
+    if (fs::is_fifo(st)) return std::nullopt;
+    const bool existed = fs::exists(st);
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return std::string(std::strerror(errno));
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
     return std::nullopt;
 }
 
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgbBottomUp) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGB;
-    // A negative stride: OpenGL's rows come bottom first.
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgbBottomUp.data(), -w * 3, nullptr);
-    if (!ok) std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", path.c_str(), image.message);
-    png_image_free(&image);
-    return ok != 0;
+// Nobody is there to answer a message box: a question gets "No" (the demo's
+// start-up asks for full screen), anything else "OK"; the library has already
+// written the text of a notice on standard error. On Windows the headless
+// windows are hidden ones, whose boxes would still show and wait.
+int NoOneToAnswer(const char*, const char*, uint32_t style) {
+    using namespace orvane::platform;
+    return (style & 0xF) == MB_YESNO ? IDNO : IDOK;
 }
 
 // The castle, through the demo's own start-up and frame.
 void SnapCastle(const Options& o) {
     using namespace orvane;
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    platform::SetMessageBoxHook(NoOneToAnswer);
     csgdemo::DEMOSTARTUP(o.width, o.height);
     XROT = o.xrot;
     YROT = o.yrot;
@@ -179,6 +179,7 @@ void SnapCastle(const Options& o) {
 void SnapScene(const Options& o, const orvane::scene::Scene& s) {
     using namespace orvane;
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    platform::SetMessageBoxHook(NoOneToAnswer);
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
     CREATEOGLWINDOW("csgsnap", o.width, o.height, 32, false);
     scene::SceneStartup();
@@ -219,9 +220,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "csgsnap: nothing drawn from %s\n", o.scene.c_str());
             return 1;
         }
-    } else if (!o.assets.empty() && chdir(o.assets.c_str()) != 0) {
-        std::fprintf(stderr, "csgsnap: cannot enter the assets folder %s\n", o.assets.c_str());
-        return 1;
+    } else if (!o.assets.empty()) {
+        fs::current_path(o.assets, ec);
+        if (ec) {
+            std::fprintf(stderr, "csgsnap: cannot enter the assets folder %s\n", o.assets.c_str());
+            return 1;
+        }
     }
 
     const bool castle = o.scene.empty();
@@ -260,7 +264,11 @@ int main(int argc, char** argv) {
     if (castle) csgdemo::DEMOSHUTDOWN();
     else orvane::DELETEOGLWINDOW();
 
-    if (!WritePng(out, o.width, o.height, rgb)) return 1;
+    // OpenGL's rows come bottom first.
+    if (const std::string why = orvane::tools::WritePng(out, o.width, o.height, rgb.data(), true); !why.empty()) {
+        std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why.c_str());
+        return 1;
+    }
     if (o.timed) {
         std::sort(ms.begin(), ms.end());
         const size_t n = ms.size();

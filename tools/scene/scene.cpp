@@ -1,15 +1,13 @@
 #include "scene.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -212,37 +210,44 @@ SceneParse ParseScene(std::string_view text, std::string_view fileName) {
     return result;
 }
 
-SceneParse ReadSceneFile(const std::string& path) {
-    SceneParse result;
+std::string ReadSceneText(const std::string& path, std::string& text) {
+    namespace fs = std::filesystem;
+    text.clear();
     auto fail = [&](const std::string& why) {
-        result.errors.push_back(path + ": " + why);
-        return result;
+        text.clear();
+        return path + ": " + why;
     };
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return fail(std::string("cannot read the file: ") + std::strerror(errno));
-    // A folder or a pipe is no scene file (and a pipe could block the reader).
-    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-    if (static_cast<uintmax_t>(st.st_size) > kMaxFileBytes) return fail("larger than 16 MiB; not a scene file");
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::string("cannot read the file: ") + std::strerror(errno));
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buf, sizeof buf);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int err = errno;
-            close(fd);
-            return fail(std::string("cannot read the file: ") + std::strerror(err));
-        }
-        if (got == 0) break;
-        text.append(buf, static_cast<size_t>(got));
-        if (text.size() > kMaxFileBytes) {
-            close(fd);
-            return fail("larger than 16 MiB; not a scene file");
-        }
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        return fail("cannot read the file: " + ec.message());
     }
-    close(fd);
+    // A folder or a pipe is no scene file (and a pipe could block the reader).
+    if (!fs::is_regular_file(st)) return fail("not a regular file");
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return fail("cannot read the file: " + ec.message());
+    if (size > kMaxFileBytes) return fail("larger than 16 MiB; not a scene file");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot read the file: ") + std::strerror(errno ? errno : EIO));
+    // The file may have grown since its size was looked at.
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) return fail("larger than 16 MiB; not a scene file");
+    }
+    if (in.bad()) return fail(std::string("cannot read the file: ") + std::strerror(errno ? errno : EIO));
+    return {};
+}
+
+SceneParse ReadSceneFile(const std::string& path) {
+    std::string text;
+    if (std::string failure = ReadSceneText(path, text); !failure.empty()) {
+        SceneParse result;
+        result.errors.push_back(std::move(failure));
+        return result;
+    }
     return ParseScene(text, path);
 }
 

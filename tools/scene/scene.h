@@ -62,6 +62,9 @@ extern const float kDefaultColor[3][3];
 SceneParse ParseScene(std::string_view text, std::string_view fileName);
 // Reads and parses a file; a file that cannot be read is an error too.
 SceneParse ReadSceneFile(const std::string& path);
+// Reads a file's text whole, refusing anything but a regular file of at most
+// 16 MiB. Returns the error ("PATH: why", `text` empty), or an empty text.
+std::string ReadSceneText(const std::string& path, std::string& text);
 
 // The axis-aligned bounds of a solid as drawn.
 void SolidBounds(const Solid& s, float lo[3], float hi[3]);

@@ -1,6 +1,7 @@
 #include "scene_watch.h"
 
-#include <sys/stat.h>
+#include <chrono>
+#include <filesystem>
 
 #include "scene_draw.h"
 
@@ -8,15 +9,28 @@ namespace orvane::scene {
 
 namespace {
 
-FileStamp StampOf(const std::string& path) {
+// Some file systems and C libraries keep the time of last writing in whole
+// seconds (FAT in two): a file rewritten within that time with the same size
+// keeps its stamp. While the stamp is this young the text itself is compared.
+constexpr auto kCoarseStampTime = std::chrono::seconds(3);
+
+FileStamp StampOf(const std::string& path, bool& young) {
+    namespace fs = std::filesystem;
     FileStamp s;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return s;
+    young = false;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return s;
+    const fs::file_time_type written = fs::last_write_time(path, ec);
+    if (ec) return s;
     s.present = true;
-    s.seconds = st.st_mtim.tv_sec;
-    s.nanoseconds = st.st_mtim.tv_nsec;
-    s.size = st.st_size;
-    s.inode = st.st_ino;
+    s.written = written.time_since_epoch().count();
+    if (fs::is_regular_file(st)) {
+        const uintmax_t size = fs::file_size(path, ec);
+        s.size = ec ? -1 : static_cast<int64_t>(size);
+    }
+    const auto age = fs::file_time_type::clock::now() - written;
+    young = age < kCoarseStampTime && age > -kCoarseStampTime;
     return s;
 }
 
@@ -24,13 +38,23 @@ FileStamp StampOf(const std::string& path) {
 
 Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors) {
     errors.clear();
-    const FileStamp now = StampOf(w.path);
-    if (w.stamped && now == w.stamp) return Reload::Unchanged;
+    bool young = false;
+    const FileStamp now = StampOf(w.path, young);
+    const bool sameStamp = w.stamped && now == w.stamp;
+    if (sameStamp && !young) return Reload::Unchanged;
+    std::string text;
+    std::string failure = ReadSceneText(w.path, text);
+    if (sameStamp && (!failure.empty() || text == w.text)) return Reload::Unchanged;
     // An editor may remove the file for a moment while it saves: say so once,
     // then wait for it to come back.
     w.stamp = now;
     w.stamped = true;
-    SceneParse parse = ReadSceneFile(w.path);
+    w.text = std::move(text);
+    if (!failure.empty()) {
+        errors.push_back(std::move(failure));
+        return Reload::Refused;
+    }
+    SceneParse parse = ParseScene(w.text, w.path);
     if (!parse.ok()) {
         errors = std::move(parse.errors);
         return Reload::Refused;

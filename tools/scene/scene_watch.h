@@ -10,11 +10,11 @@
 
 namespace orvane::scene {
 
-// What the file looked like when it was last read.
+// What the file looked like when it was last read: the time of its last
+// writing (in the file clock's ticks) and its size.
 struct FileStamp {
     bool present = false;
-    int64_t seconds = 0, nanoseconds = 0, size = 0;
-    uint64_t inode = 0;
+    int64_t written = 0, size = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -24,11 +24,13 @@ struct WatchedScene {
     bool loaded = false;  // whether there has been a good one
     bool stamped = false;
     FileStamp stamp;
+    std::string text;  // the file as last read
 };
 
 enum class Reload { Unchanged, Replaced, Refused };
 
-// Reads the file when it has changed since the last call (always on the first).
+// Reads the file when it has changed since the last call (always on the first):
+// its stamp differs, or, while the stamp is a few seconds young, its text.
 // Replaced: `w.scene` holds the new scene. Refused: the file is unreadable or
 // has errors, `errors` says why, and `w.scene` is as it was.
 Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors);
