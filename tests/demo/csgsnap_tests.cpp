@@ -16,6 +16,7 @@
 #include "demo/frame.h"
 #include "demo_run.h"
 #include "orvane/Orvane.h"
+#include "model_draw.h"
 #include "scene.h"
 #include "scene_draw.h"
 
@@ -70,7 +71,10 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
                {"--scene", "missing value after --scene"},
                {"--scene a.scene --texture off", "--texture is for the castle, not with --scene"},
                {"--color on --scene a.scene", "--color is for the castle, not with --scene"},
-               {"--scene a.scene --assets .", "--assets is for the castle, not with --scene"}};
+               {"--scene a.scene --assets .", "--assets is for the castle, not with --scene"},
+               {"--shading flat", "--shading takes lit or normal, not flat"},
+               {"--scene a.scene --camera 1,2,3,0,0,0", "--camera is for a .csg file given with --scene"},
+               {"--shading normal", "--shading is for a .csg file given with --scene"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args);
         // Each case also after --out, where a value can be missing and an
@@ -370,6 +374,87 @@ TEST(CsgsnapScene, RobustPathDiffersWhereACutIsFlush) {
     for (size_t i = 0; i < exact.size(); ++i) differ += exact[i] != robust[i];
     EXPECT_GT(differ, 300u) << "the flush faces should be gone on the robust path";
     EXPECT_TRUE(snap("--csg robust --bounds off") == robust);
+}
+
+}  // namespace
+}  // namespace csgdemo::test
+
+namespace csgdemo::test {
+namespace {
+
+// An OpenSCAD CSG file: errors stop it with their positions, unknown nodes
+// are warned of and left out, a bad camera is refused.
+TEST(CsgsnapModel, ErrorsWarningsAndCamera) {
+    const std::string png = ::testing::TempDir() + "model.png";
+    std::remove(png.c_str());
+    const std::string bad = WriteScene("bad.csg", "difference() {\n  cube(size = [1, 2, 3]);\n  sphere(r = );\n}\n");
+    SnapResult r = Snap("--scene " + bad + " --out " + png);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output.rfind(bad + ":3:14: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("csgsnap: nothing drawn from " + bad + "\n"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+
+    const std::string odd =
+        WriteScene("odd.csg", "difference() {\n  cube(size = [4, 4, 4], center = true);\n  text(text = \"A\");\n"
+                              "  sphere(r = 2.5, $fn = 24);\n}\n");
+    r = Snap("--scene " + odd + " --out " + png + " --size 160x120");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(odd + ":3: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("text"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    for (const char* camera : {"1,2,3", "1,2,3,1,2,3", "a,b,c,d,e,f", "1,2,3,0,0,0,7"}) {
+        r = Snap("--scene " + odd + " --out " + png + " --camera " + camera);
+        EXPECT_EQ(r.exitCode, 2) << camera;
+        EXPECT_EQ(r.output.rfind(std::string("csgsnap: bad --camera ") + camera, 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
+    }
+    std::remove(png.c_str());
+}
+
+// The picture is the model's frame drawn in-process, normal shading and the
+// camera as asked; another camera draws another picture.
+TEST(CsgsnapModel, SameAsTheFrameDrawnInProcess) {
+    const char* text =
+        "difference() {\n  cube(size = [4, 4, 2], center = true);\n"
+        "  cylinder(h = 4, r1 = 1, r2 = 1, center = true, $fn = 20);\n"
+        "  multmatrix([[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1], [0, 0, 0, 1]]) { cube(size = 2, center = true); }\n}\n";
+    const std::string file = WriteScene("same.csg", text);
+    const std::string png = ::testing::TempDir() + "same_model.png";
+    const SnapResult r =
+        Snap("--scene " + file + " --out " + png + " --size 200x150 --shading normal --camera 6,-8,7,0,0,0");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> snap = ReadPng(png, &w, &h);
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 150);
+
+    using namespace orvane;
+    const openscad::CsgFileParse parse = openscad::ParseCsgFile(text, "same.csg");
+    ASSERT_TRUE(parse.ok());
+    const openscad::ModelBuild build = openscad::BuildModel(parse.file, "same.csg");
+    ASSERT_TRUE(build.ok());
+    platform::UseBackend(platform::BackendKind::Headless, w, h);
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW("in-process", w, h, 32, false);
+    openscad::ShowModel(build.model);
+    DEBUGCSGOFF();  // as a new process has it (a test before may have left it on)
+    const auto camera = openscad::CameraFromText("6,-8,7,0,0,0", build.model);
+    ASSERT_TRUE(camera);
+    ASSERT_EQ(openscad::DrawModelFrame(*camera, openscad::Shading::Normal), CsgTreeStatus::Drawn);
+    const std::vector<uint8_t> frame = FrameRGB(w, h);
+    DELETEOGLWINDOW();
+    RESETWINDOWSTATE();
+    EXPECT_EQ(frame, snap);
+    // The model shows: most of its pixels are neither black nor grey.
+    int shown = 0;
+    for (size_t i = 0; i + 2 < snap.size(); i += 3) shown += snap[i] || snap[i + 1] || snap[i + 2];
+    EXPECT_GT(shown, 2000);
+    const std::string other = ::testing::TempDir() + "same_model_other.png";
+    ASSERT_EQ(Snap("--scene " + file + " --out " + other + " --size 200x150 --shading normal").exitCode, 0);
+    EXPECT_NE(ReadPng(other, &w, &h), snap);
+    std::remove(png.c_str());
+    std::remove(other.c_str());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "demo/frame.h"
 #include "orvane/Orvane.h"
 #include "png_writer.h"
+#include "model_draw.h"
 #include "scene.h"
 #include "scene_draw.h"
 
@@ -36,7 +37,16 @@ struct Options {
     std::optional<orvane::scene::CsgPath> csg;
     bool bounds = true;
     std::string castleOnly;  // the first castle-only option given, if any
+    std::string camera;      // EX,EY,EZ,CX,CY,CZ, for a .csg file
+    orvane::openscad::Shading shading = orvane::openscad::Shading::Lit;
+    std::string modelOnly;   // the first .csg-only option given, if any
 };
+
+// OpenSCAD's CSG files are told apart from scene files by their extension.
+bool IsCsgFile(const std::string& path) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return ext.size() == 4 && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'g';
+}
 
 constexpr const char* kUsage =
     "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
@@ -44,6 +54,8 @@ constexpr const char* kUsage =
     "               [--csg exact|fast|robust|tree] [--bounds on|off]\n"
     "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--debug on|off] [--frames N] [--csg exact|fast|robust|tree] [--bounds on|off]\n"
+    "       csgsnap --scene FILE.csg --out FILE.png [--size WxH] [--camera EX,EY,EZ,CX,CY,CZ]\n"
+    "               [--shading lit|normal] [--frames N]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
     "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
@@ -51,7 +63,10 @@ constexpr const char* kUsage =
     "turn them as the mouse camera does. --csg chooses the CSG renderer's path (default fast);\n"
     "--bounds off gives it the solids without their boxes (the same picture, drawn slower).\n"
     "With --frames N the median frame time in milliseconds is printed on the last line, with\n"
-    "the mean page faults per frame after the first five frames (after the first with 10 or fewer).\n";
+    "the mean page faults per frame after the first five frames (after the first with 10 or fewer).\n"
+    "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
+    "tree path; the camera frames the whole model unless --camera sets eye and centre (z up);\n"
+    "--shading normal draws each face's normal n as the colour 0.5 + 0.5 n on black.\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
     try {
@@ -81,7 +96,7 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
     static const std::string_view kOptions[] = {"--out",    "--size",   "--xrot",  "--yrot",  "--depth", "--texture",
                                                 "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg",
-                                                "--bounds"};
+                                                "--bounds", "--camera", "--shading"};
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::string();
@@ -117,6 +132,14 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             const auto v = ParseSwitch(value);
             if (!v) return name + " takes on or off, not " + value;
             (name == "--texture" ? o.texture : name == "--color" ? o.color : o.debug) = *v;
+        } else if (name == "--camera") {
+            if (!orvane::openscad::CameraFromText(value, orvane::openscad::Model{}))
+                return "bad --camera " + value + " (want EX,EY,EZ,CX,CY,CZ, eye and centre apart)";
+            o.camera = value;
+        } else if (name == "--shading") {
+            const auto v = orvane::openscad::ShadingFromName(value);
+            if (!v) return "--shading takes lit or normal, not " + value;
+            o.shading = *v;
         } else if (name == "--frames") {
             const auto v = ParseInt(value, 1, 1000000);
             if (!v) return "bad --frames " + value + " (want a whole number from 1)";
@@ -126,7 +149,9 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             o.assets = value;
         }
         if ((name == "--texture" || name == "--color" || name == "--assets") && o.castleOnly.empty()) o.castleOnly = name;
+        if ((name == "--camera" || name == "--shading") && o.modelOnly.empty()) o.modelOnly = name;
     }
+    if (!o.modelOnly.empty() && !IsCsgFile(o.scene)) return o.modelOnly + " is for a .csg file given with --scene";
     if (!o.scene.empty() && !o.castleOnly.empty()) return o.castleOnly + " is for the castle, not with --scene";
     if (o.out.empty()) return std::string("--out is required");
     return std::nullopt;
@@ -191,6 +216,56 @@ void SnapScene(const Options& o, const orvane::scene::Scene& s) {
     if (o.csg) scene::UseCsgPath(*o.csg);
 }
 
+// An OpenSCAD CSG file: read, built into leaves and a tree, and drawn by the
+// tree path. Warnings go to standard error; returns the exit code, 0 when
+// the frames were drawn.
+int SnapModel(const Options& o, std::vector<uint8_t>& rgb, std::vector<double>& ms, double& faults) {
+    using namespace orvane;
+    const openscad::CsgFileParse parse = openscad::ReadCsgFile(o.scene);
+    if (!parse.ok()) {
+        for (const std::string& e : parse.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "csgsnap: nothing drawn from %s\n", o.scene.c_str());
+        return 1;
+    }
+    const openscad::ModelBuild build = openscad::BuildModel(parse.file, o.scene);
+    for (const std::string& w : build.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!build.ok()) {
+        for (const std::string& e : build.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "csgsnap: nothing drawn from %s\n", o.scene.c_str());
+        return 1;
+    }
+    openscad::ModelCamera camera = openscad::FrameModel(build.model, static_cast<double>(o.width) / o.height);
+    if (!o.camera.empty()) {
+        camera = *openscad::CameraFromText(o.camera, build.model);  // checked with the arguments
+    }
+    platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
+    platform::SetMessageBoxHook(NoOneToAnswer);
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW("csgsnap", o.width, o.height, 32, false);
+    openscad::ShowModel(build.model);
+    const int warm = o.frames > 10 ? 5 : o.frames > 1 ? 1 : 0;
+    uint64_t faultsAtWarm = 0;
+    for (int i = 0; i < o.frames; ++i) {
+        if (i == warm) faultsAtWarm = platform::PageFaults();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string why;
+        if (openscad::DrawModelFrame(camera, o.shading, &why) != CsgTreeStatus::Drawn) {
+            std::fprintf(stderr, "csgsnap: %s not drawn: %s\n", o.scene.c_str(), why.c_str());
+            DELETEOGLWINDOW();
+            return 1;
+        }
+        glFinish();
+        const auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    faults = static_cast<double>(platform::PageFaults() - faultsAtWarm) / (o.frames - warm);
+    rgb.resize(static_cast<size_t>(o.width) * o.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    DELETEOGLWINDOW();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +286,24 @@ int main(int argc, char** argv) {
     if (const auto why = CannotWrite(out)) {
         std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why->c_str());
         return 1;
+    }
+    if (IsCsgFile(o.scene)) {
+        std::vector<uint8_t> rgb;
+        std::vector<double> ms;
+        double faults = 0;
+        if (const int code = SnapModel(o, rgb, ms, faults)) return code;
+        if (const std::string why = orvane::tools::WritePng(out, o.width, o.height, rgb.data(), true); !why.empty()) {
+            std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why.c_str());
+            return 1;
+        }
+        if (o.timed) {
+            std::sort(ms.begin(), ms.end());
+            const size_t n = ms.size();
+            const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+            std::printf("frames: %d, median frame time: %.3f ms, page faults per frame: %.1f\n", o.frames, median,
+                        faults);
+        }
+        return 0;
     }
     orvane::scene::SceneParse parse;
     if (!o.scene.empty()) {

@@ -220,7 +220,19 @@ std::optional<Shading> ShadingFromName(std::string_view name) {
     return std::nullopt;
 }
 
-CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why) {
+namespace {
+
+void Camera(const ModelCamera& c, void (*turn)()) {
+    LookAt(c);
+    if (!turn) return;
+    glTranslated(c.centre[0], c.centre[1], c.centre[2]);
+    turn();
+    glTranslated(-c.centre[0], -c.centre[1], -c.centre[2]);
+}
+
+}  // namespace
+
+CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why, void (*turn)()) {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     const double aspect = vp[3] > 0 ? double(vp[2]) / vp[3] : 1.0;
@@ -241,7 +253,7 @@ CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::st
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
     for (GLenum l = GL_LIGHT0; l < GL_LIGHT0 + 8; ++l) glDisable(l);
     if (shading == Shading::Normal) {
-        LookAt(camera);
+        Camera(camera, turn);
         // Lights along the world's axes, each adding half of one component
         // of the normal (negative light for the negative half), on a base of
         // a half: 0.5 + 0.5 n. Two-sided lighting turns the normal of a face
@@ -269,7 +281,7 @@ CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::st
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
-        LookAt(camera);
+        Camera(camera, turn);
     }
     if (g_model.empty) return CsgTreeStatus::Drawn;
     return COMPILECSGTREE(g_model.tree, why);

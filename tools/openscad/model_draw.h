@@ -36,6 +36,9 @@ std::optional<Shading> ShadingFromName(std::string_view name);  // "lit", "norma
 
 // One frame in the current viewport: clear, the camera (45 degrees vertical
 // field of view), the shading, the model through the tree path.
-CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why = nullptr);
+// `turn`, when given, is called with the model-view matrix at the camera
+// moved to the point looked at (a viewer's mouse camera turns it there).
+CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why = nullptr,
+                             void (*turn)() = nullptr);
 
 }  // namespace orvane::openscad
