@@ -1,7 +1,8 @@
-// csgview: shows a scene file in the library's window and follows the file as
-// it is edited.
+// csgview: shows a scene file, or an OpenSCAD CSG file (FILE.csg), in the
+// library's window and follows the file as it is edited.
 //
 //   csgview FILE [--csg exact|fast|robust|tree]
+//   csgview FILE.csg [--shading lit|normal]
 //
 // Left drag turns the scene, right drag moves it nearer or farther (the
 // library's mouse camera). P switches the CSG path (named in the title), D the
@@ -13,10 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model_draw.h"
 #include "orvane/Orvane.h"
 #include "scene.h"
 #include "scene_draw.h"
@@ -29,8 +33,11 @@ using namespace orvane::scene;
 
 constexpr const char* kUsage =
     "usage: csgview FILE [--csg exact|fast|robust|tree]\n"
+    "       csgview FILE.csg [--shading lit|normal]\n"
     "Shows a scene file and reloads it when it changes. Left drag turns, right drag moves\n"
-    "nearer or farther; P switches the CSG path, D the outlines of cut-away solids; Escape ends.\n";
+    "nearer or farther; P switches the CSG path, D the outlines of cut-away solids; Escape ends.\n"
+    "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
+    "tree path; N switches between lit colours and face normals.\n";
 
 constexpr int kWidth = 800, kHeight = 600;
 // How often the file is looked at: often enough to feel immediate.
@@ -54,12 +61,131 @@ bool Pressed(char key, bool& wasDown) {
     return pressed;
 }
 
+bool IsCsgFile(const std::string& path) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return ext.size() == 4 && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'g';
+}
+
+// An OpenSCAD model, kept in step with its file as the scene files are: a
+// changed stamp (or, while it is a few seconds young, changed text) reads it
+// again; a version with errors leaves the last good model on screen.
+struct WatchedModel {
+    std::string path, text;
+    bool stamped = false;
+    std::filesystem::file_time_type written{};
+    uintmax_t size = 0;
+};
+
+enum class ModelReload { Unchanged, Replaced, Refused };
+
+ModelReload ReloadModel(WatchedModel& w, openscad::Model& model, std::vector<std::string>& messages) {
+    namespace fs = std::filesystem;
+    messages.clear();
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(w.path, ec);
+    const uintmax_t size = ec ? 0 : fs::file_size(w.path, ec);
+    const auto age = fs::file_time_type::clock::now() - written;
+    const bool young = !ec && age < std::chrono::seconds(3) && age > -std::chrono::seconds(3);
+    const bool same = w.stamped && !ec && written == w.written && size == w.size;
+    if (same && !young) return ModelReload::Unchanged;
+    std::ifstream in(w.path, std::ios::binary);
+    std::ostringstream text;
+    if (in && !ec && size <= openscad::kMaxFileBytes) text << in.rdbuf();
+    if (same && text.str() == w.text) return ModelReload::Unchanged;
+    w.stamped = true;
+    w.written = written;
+    w.size = size;
+    w.text = text.str();
+    openscad::CsgFileParse parse = in && !ec ? openscad::ParseCsgFile(w.text, w.path) : openscad::ReadCsgFile(w.path);
+    if (!parse.ok()) {
+        messages = std::move(parse.errors);
+        return ModelReload::Refused;
+    }
+    openscad::ModelBuild build = openscad::BuildModel(parse.file, w.path);
+    messages = std::move(build.warnings);
+    if (!build.ok()) {
+        messages.insert(messages.end(), build.errors.begin(), build.errors.end());
+        return ModelReload::Refused;
+    }
+    model = std::move(build.model);
+    return ModelReload::Replaced;
+}
+
+void TurnByMouse() { SETGLMOUSEMOVE(GL_M0, 2); }
+
+// The viewer for OpenSCAD's CSG files.
+int ViewModel(const std::string& file, openscad::Shading shading) {
+    WatchedModel watched;
+    watched.path = file;
+    openscad::Model model;
+    std::vector<std::string> messages;
+    if (ReloadModel(watched, model, messages) != ModelReload::Replaced) {
+        PrintErrors(messages);
+        std::fprintf(stderr, "csgview: nothing to show from %s\n", file.c_str());
+        return 1;
+    }
+    PrintErrors(messages);  // warnings
+    auto title = [&] {
+        return "csgview: " + std::filesystem::path(file).filename().string() + " - tree path, " +
+               (shading == openscad::Shading::Lit ? "lit" : "normals");
+    };
+    OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    CREATEOGLWINDOW(title().c_str(), kWidth, kHeight, 32, false);
+    openscad::ShowModel(model);
+    const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
+    openscad::ModelCamera camera = openscad::FrameModel(model, aspect);
+    bool nWasDown = false, dWasDown = false, said = false;
+    auto lastPoll = std::chrono::steady_clock::now();
+    while (ACTIVE) {
+        SETGLMSG();
+        if (Pressed('N', nWasDown)) {
+            shading = shading == openscad::Shading::Lit ? openscad::Shading::Normal : openscad::Shading::Lit;
+            SetTitle(title());
+        }
+        if (Pressed('D', dWasDown)) {
+            static bool debug = false;
+            debug = !debug;
+            if (debug) DEBUGCSGON();
+            else DEBUGCSGOFF();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPoll >= kFilePoll) {
+            lastPoll = now;
+            switch (ReloadModel(watched, model, messages)) {
+            case ModelReload::Replaced:
+                PrintErrors(messages);
+                openscad::ShowModel(model);
+                camera = openscad::FrameModel(model, aspect);
+                std::printf("csgview: reloaded %s\n", file.c_str());
+                std::fflush(stdout);
+                said = false;
+                break;
+            case ModelReload::Refused:
+                PrintErrors(messages);
+                std::fprintf(stderr, "csgview: keeping the last good model\n");
+                break;
+            case ModelReload::Unchanged: break;
+            }
+        }
+        std::string why;
+        if (openscad::DrawModelFrame(camera, shading, &why, TurnByMouse) != CsgTreeStatus::Drawn && !said) {
+            std::fprintf(stderr, "csgview: %s not drawn: %s\n", file.c_str(), why.c_str());
+            said = true;
+        }
+        platform::SwapBuffers(DCWINDOW);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    DELETEOGLWINDOW();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     orvane::platform::KeepFreedMemory();
     std::string file;
     CsgPath csg = CurrentCsgPath();
+    std::optional<openscad::Shading> shading;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -74,6 +200,13 @@ int main(int argc, char** argv) {
             }
             csg = *p;
             ++i;
+        } else if (arg == "--shading") {
+            shading = i + 1 < argc ? openscad::ShadingFromName(argv[i + 1]) : std::nullopt;
+            if (!shading) {
+                std::fprintf(stderr, "csgview: --shading takes lit or normal\n%s", kUsage);
+                return 2;
+            }
+            ++i;
         } else if (arg.starts_with("-") || !file.empty()) {
             std::fprintf(stderr, "csgview: unknown argument %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -83,6 +216,11 @@ int main(int argc, char** argv) {
     }
     if (file.empty()) {
         std::fprintf(stderr, "csgview: no scene file given\n%s", kUsage);
+        return 2;
+    }
+    if (IsCsgFile(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit));
+    if (shading) {
+        std::fprintf(stderr, "csgview: --shading is for a .csg file\n%s", kUsage);
         return 2;
     }
 
