@@ -169,16 +169,31 @@ const CsgTree& ModelTree() { return g_model.tree; }
 
 ModelCamera FrameModel(const Model& model, double aspect) {
     ModelCamera c;
-    const double lo[3] = {model.lo[0], model.lo[1], model.lo[2]}, hi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+    // Framed on what can show: the leaves that are not cut away (all, if none).
+    double lo[3] = {model.lo[0], model.lo[1], model.lo[2]}, hi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+    const std::vector<char> cut = CutAway(model);
+    bool any = false;
+    for (size_t i = 0; i < model.leaves.size(); ++i) {
+        if (cut[i]) continue;
+        const ModelLeaf& l = model.leaves[i];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = any ? std::min(lo[k], double(l.lo[k])) : l.lo[k];
+            hi[k] = any ? std::max(hi[k], double(l.hi[k])) : l.hi[k];
+        }
+        any = true;
+    }
     double radius;
     Radius(lo, hi, c.centre, radius);
     if (model.empty) radius = 1;
+    double allCentre[3], allRadius;
+    const double allLo[3] = {model.lo[0], model.lo[1], model.lo[2]}, allHi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+    Radius(allLo, allHi, allCentre, allRadius);
     const double half = std::min(kHalfFieldOfView, std::atan(std::tan(kHalfFieldOfView) * aspect));
     const double distance = radius / std::sin(half) * 1.05;
     const double from[3] = {0.45, -0.8, 0.45};
     const double len = std::sqrt(from[0] * from[0] + from[1] * from[1] + from[2] * from[2]);
     for (int k = 0; k < 3; ++k) c.eye[k] = c.centre[k] + distance * from[k] / len;
-    Planes(c, c.centre, radius);
+    Planes(c, allCentre, model.empty ? radius : allRadius);  // the planes hold every leaf
     return c;
 }
 
