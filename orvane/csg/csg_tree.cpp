@@ -669,6 +669,23 @@ void CollectGroup(float from, float last) {
     }
 }
 
+// Counts the group that starts at `start` alone (WalkGroup) and shows it
+// when the result is entered there: true then. `before` becomes the result
+// after it; `next` is the first crossing after it.
+bool WalkAndShow(ivec2 p, inout float applied, inout bool before, float start, float startSlope, out float next,
+                 out float nextSlope) {
+    float from = applied, last;
+    WalkGroup(applied, start, startSlope, last, next, nextSlope);
+    bool after = Evaluate(0xFFFFFFFFu, false);
+    if (!before && after) {
+        CollectGroup(from, last);
+        Show(p);
+        return true;
+    }
+    before = after;
+    return false;
+}
+
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
@@ -715,17 +732,8 @@ void main() {
 #if WINDOW == 1
     // Lists this short are cheaper to walk once per group.
     float start = wd[0], startSlope = Slope(ww[0]);
-    while (start < 1e29) {
-        float from = applied, last;
-        WalkGroup(applied, start, startSlope, last, start, startSlope);
-        bool after = Evaluate(0xFFFFFFFFu, false);
-        if (!before && after) {
-            CollectGroup(from, last);
-            Show(p);
-            return;
-        }
-        before = after;
-    }
+    while (start < 1e29)
+        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return;
     discard;
 #endif
     while (wd[0] < 1e29) {
@@ -768,15 +776,8 @@ void main() {
             if (k >= groupStart) Count(ww[k], -1);
         if (groupStart == 0) {
             // One group fills the window: it is walked alone.
-            float from = applied, last, next, nextSlope;
-            WalkGroup(applied, wd[0], Slope(ww[0]), last, next, nextSlope);
-            bool after = Evaluate(0xFFFFFFFFu, false);
-            if (!before && after) {
-                CollectGroup(from, last);
-                Show(p);
-                return;
-            }
-            before = after;
+            float next, nextSlope;
+            if (WalkAndShow(p, applied, before, wd[0], Slope(ww[0]), next, nextSlope)) return;
         }
         for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
         for (uint f = first; f < end; ++f) {

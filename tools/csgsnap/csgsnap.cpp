@@ -42,12 +42,6 @@ struct Options {
     std::string modelOnly;   // the first .csg-only option given, if any
 };
 
-// OpenSCAD's CSG files are told apart from scene files by their extension.
-bool IsCsgFile(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    return ext.size() == 4 && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'g';
-}
-
 constexpr const char* kUsage =
     "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
@@ -151,7 +145,8 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
         if ((name == "--texture" || name == "--color" || name == "--assets") && o.castleOnly.empty()) o.castleOnly = name;
         if ((name == "--camera" || name == "--shading") && o.modelOnly.empty()) o.modelOnly = name;
     }
-    if (!o.modelOnly.empty() && !IsCsgFile(o.scene)) return o.modelOnly + " is for a .csg file given with --scene";
+    if (!o.modelOnly.empty() && !orvane::openscad::IsCsgFileName(o.scene))
+        return o.modelOnly + " is for a .csg file given with --scene";
     if (!o.scene.empty() && !o.castleOnly.empty()) return o.castleOnly + " is for the castle, not with --scene";
     if (o.out.empty()) return std::string("--out is required");
     return std::nullopt;
@@ -214,6 +209,23 @@ void SnapScene(const Options& o, const orvane::scene::Scene& s) {
     DEPTH = o.depth;
     scene::UseSceneBounds(o.bounds);
     if (o.csg) scene::UseCsgPath(*o.csg);
+}
+
+// Writes the last frame (OpenGL's rows come bottom first) and, with
+// --frames, the median frame time and faults; the exit code.
+int Finish(const Options& o, const std::string& out, const std::vector<uint8_t>& rgb, std::vector<double>& ms,
+           double faults) {
+    if (const std::string why = orvane::tools::WritePng(out, o.width, o.height, rgb.data(), true); !why.empty()) {
+        std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why.c_str());
+        return 1;
+    }
+    if (o.timed) {
+        std::sort(ms.begin(), ms.end());
+        const size_t n = ms.size();
+        const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+        std::printf("frames: %d, median frame time: %.3f ms, page faults per frame: %.1f\n", o.frames, median, faults);
+    }
+    return 0;
 }
 
 // An OpenSCAD CSG file: read, built into leaves and a tree, and drawn by the
@@ -287,23 +299,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why->c_str());
         return 1;
     }
-    if (IsCsgFile(o.scene)) {
+    if (orvane::openscad::IsCsgFileName(o.scene)) {
         std::vector<uint8_t> rgb;
         std::vector<double> ms;
         double faults = 0;
         if (const int code = SnapModel(o, rgb, ms, faults)) return code;
-        if (const std::string why = orvane::tools::WritePng(out, o.width, o.height, rgb.data(), true); !why.empty()) {
-            std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why.c_str());
-            return 1;
-        }
-        if (o.timed) {
-            std::sort(ms.begin(), ms.end());
-            const size_t n = ms.size();
-            const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-            std::printf("frames: %d, median frame time: %.3f ms, page faults per frame: %.1f\n", o.frames, median,
-                        faults);
-        }
-        return 0;
+        return Finish(o, out, rgb, ms, faults);
     }
     orvane::scene::SceneParse parse;
     if (!o.scene.empty()) {
@@ -357,16 +358,5 @@ int main(int argc, char** argv) {
     if (castle) csgdemo::DEMOSHUTDOWN();
     else orvane::DELETEOGLWINDOW();
 
-    // OpenGL's rows come bottom first.
-    if (const std::string why = orvane::tools::WritePng(out, o.width, o.height, rgb.data(), true); !why.empty()) {
-        std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why.c_str());
-        return 1;
-    }
-    if (o.timed) {
-        std::sort(ms.begin(), ms.end());
-        const size_t n = ms.size();
-        const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-        std::printf("frames: %d, median frame time: %.3f ms, page faults per frame: %.1f\n", o.frames, median, faults);
-    }
-    return 0;
+    return Finish(o, out, rgb, ms, faults);
 }

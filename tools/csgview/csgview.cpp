@@ -61,11 +61,6 @@ bool Pressed(char key, bool& wasDown) {
     return pressed;
 }
 
-bool IsCsgFile(const std::string& path) {
-    const std::string ext = std::filesystem::path(path).extension().string();
-    return ext.size() == 4 && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'g';
-}
-
 // An OpenSCAD model, kept in step with its file as the scene files are: a
 // changed stamp (or, while it is a few seconds young, changed text) reads it
 // again; a version with errors leaves the last good model on screen.
@@ -218,7 +213,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csgview: no scene file given\n%s", kUsage);
         return 2;
     }
-    if (IsCsgFile(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit));
+    if (openscad::IsCsgFileName(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit));
     if (shading) {
         std::fprintf(stderr, "csgview: --shading is for a .csg file\n%s", kUsage);
         return 2;

@@ -540,4 +540,10 @@ const Value* FindArgument(const Node& node, std::string_view name, int position)
     return nullptr;
 }
 
+bool IsCsgFileName(std::string_view path) {
+    if (path.size() < 4) return false;
+    const std::string_view ext = path.substr(path.size() - 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' && (ext[3] | 0x20) == 'g';
+}
+
 }  // namespace orvane::openscad

@@ -79,6 +79,10 @@ CsgFileParse ParseCsgFile(std::string_view text, std::string_view fileName);
 // Reads and parses a file; a file that cannot be read is an error too.
 CsgFileParse ReadCsgFile(const std::string& path);
 
+// Whether a path names a CSG file (ends in .csg, any case): how the tools
+// tell them from scene files.
+bool IsCsgFileName(std::string_view path);
+
 // The argument named `name`, else the positional one at `position` (-1: none).
 // As in OpenSCAD: of two arguments of one name the last counts, and positions
 // count the positional arguments only (`cylinder(5, r = 1, 2)`: 2 is at 1).
