@@ -16,14 +16,6 @@ SNAP="$BUILD/tools/csgsnap/csgsnap"
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
 
 # Waits up to 10 s for a line matching $2 in file $1.
-wait_line() {
-  for _ in $(seq 100); do
-    grep -q "$2" "$1" && return 0
-    sleep 0.1
-  done
-  fail "no line '$2' in $1: $(cat "$1")"
-}
-
 SCENE="$E2E_TMP/live.scene"
 cat >"$SCENE" <<'EOF'
 A box -3 -2 0 3 2 1.5

@@ -12,14 +12,6 @@ SNAP="$BUILD/tools/csgsnap/csgsnap"
 [ -x "$VIEW" ] || fail "no viewer at $VIEW (demo: $DEMO)"
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
 
-wait_line() {
-  for _ in $(seq 100); do
-    grep -q "$2" "$1" && return 0
-    sleep 0.1
-  done
-  fail "no line '$2' in $1: $(cat "$1")"
-}
-
 MODEL="$E2E_TMP/live.csg"
 cat >"$MODEL" <<'EOF2'
 difference() {

@@ -55,6 +55,17 @@ wait_window() {
   return 1
 }
 
+# Waits (up to $3 seconds, default 10) for a line matching $2 in file $1;
+# carriage returns (Windows text output) are ignored.
+wait_line() {
+  local file="$1" pattern="$2" limit="${3:-10}"
+  for _ in $(seq $((limit * 10))); do
+    tr -d '\r' <"$file" 2>/dev/null | grep -q "$pattern" && return 0
+    sleep 0.1
+  done
+  fail "no line '$pattern' in $file: $(tr -d '\r' <"$file" 2>/dev/null)"
+}
+
 # Prints "x y width height" of a window (absolute position, inner size).
 window_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'

@@ -34,6 +34,8 @@ for mode in gl repaint no-gl; do
   start_windows_program "$PROBE" "${args[@]}"
   win=$(wait_window "$TITLE" 30) || fail "no window titled '$TITLE': $(cat "$E2E_TMP/err")"
   read -r WX WY _ _ < <(window_geometry "$win")
+  # The window is mapped before the probe prints its layout.
+  wait_line "$E2E_TMP/out" '^child ' 20
   read -r _ cx cy cw ch < <(tr -d '\r' <"$E2E_TMP/out" | grep '^child ') || fail "no child layout printed"
   # Frames and paints settle.
   sleep 3

@@ -15,14 +15,6 @@ source "$(dirname "$0")/lib.sh"
 [ -x "$SNAP" ] || fail "no Linux csgsnap at $SNAP"
 # What the viewer wrote, without the carriage returns of Windows text output.
 out() { tr -d '\r' <"$E2E_TMP/$1"; }
-# Waits up to 20 s for a line matching $2 in the viewer's $1 (out or err).
-wait_line() {
-  for _ in $(seq 200); do
-    out "$1" | grep -q "$2" && return 0
-    sleep 0.1
-  done
-  fail "no line '$2' in $1: $(out "$1")"
-}
 # Waits up to 30 s for the first frame: the window is mapped before it is drawn,
 # and a still black window would pass for a settled picture.
 wait_drawn() {
@@ -87,14 +79,14 @@ echo "ok: P -> robust path, in the title"
 
 # A rewritten file is drawn anew.
 put_scene <"$WORK/second.scene"
-wait_line out "reloaded"
+wait_line "$E2E_TMP/out" "reloaded" 20
 settled_shot "$E2E_TMP/win-second.png" 60
 expect_match "$E2E_TMP/win-second.png" "$E2E_TMP/second.png" "rewritten file"
 
 # A rewrite with an error: the picture stays and standard error says why.
 printf 'A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\n' | put_scene
-wait_line err "live.scene:2: cylinder expects X Y Z0 Z1 R \[N\], got 4 values"
-wait_line err "keeping the last good scene"
+wait_line "$E2E_TMP/err" "live.scene:2: cylinder expects X Y Z0 Z1 R \[N\], got 4 values" 20
+wait_line "$E2E_TMP/err" "keeping the last good scene" 20
 settled_shot "$E2E_TMP/win-kept.png" 60
 d=$(differing "$E2E_TMP/win-kept.png" "$E2E_TMP/win-second.png")
 echo "bad rewrite: $d pixels changed"
