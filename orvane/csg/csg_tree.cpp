@@ -895,7 +895,7 @@ constexpr int kFirstGroup = 16, kMostGroup = 1024;
 // Crossings settled per walk of a pixel's list.
 constexpr int kWindow = 8;
 // Mean crossings per pixel of the band's rectangle above which the window is used.
-const double kLongLists = getenv("LONGLISTS") ? atof(getenv("LONGLISTS")) : 4.0;
+constexpr double kLongLists = 4.0;
 // Window depths closer than this, plus a sixteenth of the steeper face's
 // depth change per pixel, count as one (coplanar faces drawn from different
 // vertices, turned, differ in their last bits): about 50 steps of a 24-bit
@@ -912,20 +912,23 @@ void Forget(TreeGl& t) {
 bool MakePrograms(TreeGl& t, std::string* why) {
     const Gl43Calls& gl = Gl43();
     std::string log;
-    if (!t.count) t.count = Link(gl, GL_FRAGMENT_SHADER, kCountShader, log);
-    if (t.count && !t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
+    // Each program costs a compilation on the first frame of a process, so
+    // the fall-backs (counting by atomics, the stencil a bit at a time) are
+    // built only when a frame needs them.
+    if (!t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
     if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
     if (t.scanBand && !t.fill) t.fill = Link(gl, GL_FRAGMENT_SHADER, kFillShader, log);
-    if (t.fill && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
-    if (!t.stencilBit) {
-        Say(why, "the tree path's shaders did not build: " + log);
-        return false;
-    }
-    if (!t.triedStencilExport) {
+    if (t.fill && !t.triedStencilExport) {
         // Optional: without it the stencil is written a bit at a time.
         std::string ignored;
         t.stencilExport = Link(gl, GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
         t.triedStencilExport = true;
+    }
+    const bool exporting = t.stencilExport && g_room.stencilExport;
+    if (t.fill && !exporting && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
+    if (!t.fill || (!exporting && !t.stencilBit)) {
+        Say(why, "the tree path's shaders did not build: " + log);
+        return false;
     }
     return true;
 }
@@ -1113,6 +1116,14 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
             glPopClientAttrib();
             gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, t.stencilBytes);
         } else {
+            if (!t.count) {
+                std::string log;
+                t.count = Link(gl, GL_FRAGMENT_SHADER, kCountShader, log);
+                if (!t.count) {
+                    Say(why, "the tree path's counting shader did not build: " + log);
+                    return BandResult::NoShader;
+                }
+            }
             const GLuint zero = 0;
             gl.ClearTexImage(t.countsTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
             gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
@@ -1276,7 +1287,7 @@ namespace {
 CsgTreeStatus Prepare(const CsgTree& tree, std::string* why) {
     TreeGl& t = g_tree;
     const Gl43Calls& gl = Gl43();
-    if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.count && !gl.IsProgram(t.count)))) {
+    if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.fill && !gl.IsProgram(t.fill)))) {
         Forget(t);
         t.context = platform::wglGetCurrentContext();
     }

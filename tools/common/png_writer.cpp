@@ -29,6 +29,9 @@ std::string WritePng(const std::string& path, int width, int height, const uint8
     const int stride = width * 3;
     // Bottom-up rows are handed over from the last one with a negative stride.
     const uint8_t* first = bottomUp ? rgb + static_cast<size_t>(height - 1) * static_cast<size_t>(stride) : rgb;
+    // Every row filtered by its left neighbour: a third of the time of trying
+    // all five filters a row, for files a few percent larger on these pictures.
+    stbi_write_force_png_filter = 1;
     std::vector<uint8_t> png;
     if (!stbi_write_png_to_func(Append, &png, width, height, 3, first, bottomUp ? -stride : stride))
         return "the picture could not be encoded";

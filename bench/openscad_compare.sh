@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole processes, start to PNG, at the same size: csgsnap on M.csg against
+# OpenSCAD's preview and its exact render of M.scad (under a private Xvfb),
+# in interleaved rounds; prints each program's median in seconds and
+# csgsnap's share of the preview's time. OpenSCAD is a peer, not part of the
+# project: install it (apt-get install openscad) to run this.
+# Usage: bench/openscad_compare.sh [--rounds N] [--no-render] M.scad... (M.csg beside each)
+# Environment: BUILD (default build), SIZE (default 800x600).
+set -euo pipefail
+ROUNDS=3
+RENDER=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) ROUNDS="$2"; shift 2 ;;
+    --no-render) RENDER=0; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--rounds N] [--no-render] M.scad..." >&2; exit 2; }
+BUILD="$(realpath "${BUILD:-build}")"
+SIZE="${SIZE:-800x600}"
+SNAP="$BUILD/tools/csgsnap/csgsnap"
+MODELS=()
+for m in "$@"; do MODELS+=("$(realpath "$m")"); done
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+[ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
+command -v openscad >/dev/null || fail "openscad is not installed"
+start_xvfb 1280x1024
+
+# Seconds one command takes, its output discarded.
+seconds() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || fail "failed: $*"
+  t1=$(date +%s.%N)
+  echo "$t1 - $t0" | bc -l
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '%-28s %7s %9s %9s %9s %7s\n' model leaves csgsnap preview render ratio
+for m in "${MODELS[@]}"; do
+  csg="${m%.scad}.csg"
+  [ -f "$csg" ] || fail "no $csg beside $m"
+  : >"$E2E_TMP/snap" ; : >"$E2E_TMP/preview" ; : >"$E2E_TMP/render"
+  for _ in $(seq "$ROUNDS"); do
+    seconds "$SNAP" --scene "$csg" --out "$E2E_TMP/s.png" --size "$SIZE" >>"$E2E_TMP/snap"
+    seconds openscad --preview -o "$E2E_TMP/p.png" --imgsize="${SIZE/x/,}" "$m" >>"$E2E_TMP/preview"
+    if [ "$RENDER" = 1 ]; then
+      seconds openscad --render -o "$E2E_TMP/r.png" --imgsize="${SIZE/x/,}" "$m" >>"$E2E_TMP/render"
+    fi
+  done
+  leaves=$(grep -cE '^\s*(cube|sphere|cylinder|polyhedron|linear_extrude|rotate_extrude)\(' "$csg" || true)
+  s=$(median <"$E2E_TMP/snap")
+  p=$(median <"$E2E_TMP/preview")
+  r=$([ "$RENDER" = 1 ] && median <"$E2E_TMP/render" || echo -)
+  printf '%-28s %7s %9.3f %9.3f %9s %7.2f\n' "$(basename "$m" .scad)" "$leaves" "$s" "$p" "$r" "$(echo "$s / $p" | bc -l)"
+done
