@@ -52,6 +52,7 @@ for m in "${MODELS[@]}"; do
   leaves=$(grep -cE '^\s*(cube|sphere|cylinder|polyhedron|linear_extrude|rotate_extrude)\(' "$csg" || true)
   s=$(median <"$E2E_TMP/snap")
   p=$(median <"$E2E_TMP/preview")
-  r=$([ "$RENDER" = 1 ] && median <"$E2E_TMP/render" || echo -)
+  r=-
+  [ "$RENDER" = 1 ] && r=$(printf '%.3f' "$(median <"$E2E_TMP/render")")
   printf '%-28s %7s %9.3f %9.3f %9s %7.2f\n' "$(basename "$m" .scad)" "$leaves" "$s" "$p" "$r" "$(echo "$s / $p" | bc -l)"
 done
