@@ -412,6 +412,36 @@ TEST(CsgsnapModel, ErrorsWarningsAndCamera) {
     std::remove(png.c_str());
 }
 
+// --draw leaves shows what the tree cuts away: seen from above, the hole
+// through the cube shows the background, the leaves the cutter's top.
+TEST(CsgsnapModel, LeavesShowWhatIsCutAway) {
+    const std::string file = WriteScene("leaves.csg",
+                                        "difference() {\n  cube(size = [4, 4, 2], center = true);\n"
+                                        "  cylinder(h = 4, r1 = 1, r2 = 1, center = true, $fn = 20);\n}\n");
+    const std::string png = ::testing::TempDir() + "leaves.png";
+    const std::string common = " --out " + png + " --size 100x100 --shading normal --camera 0,0,10,0,0,0";
+    auto centre = [&](const std::string& extra) {
+        const SnapResult r = Snap("--scene " + file + common + extra);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> rgb = ReadPng(png, &w, &h);
+        EXPECT_EQ(w, 100);
+        const size_t at = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 3;
+        return at + 2 < rgb.size() ? std::vector<int>{rgb[at], rgb[at + 1], rgb[at + 2]} : std::vector<int>{};
+    };
+    EXPECT_EQ(centre(""), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(centre(" --draw exact"), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(centre(" --draw leaves"), (std::vector<int>{128, 128, 255}));  // a face looking up, +z
+
+    SnapResult r = Snap("--scene " + file + common + " --draw some");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind("csgsnap: --draw takes exact or leaves, not some", 0), 0u) << r.output;
+    r = Snap("--out " + png + " --draw leaves");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output.rfind("csgsnap: --draw is for a .csg file given with --scene", 0), 0u) << r.output;
+    std::remove(png.c_str());
+}
+
 // The picture is the model's frame drawn in-process, normal shading and the
 // camera as asked; another camera draws another picture.
 TEST(CsgsnapModel, SameAsTheFrameDrawnInProcess) {

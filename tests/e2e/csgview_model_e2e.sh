@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The viewer with an OpenSCAD CSG file on a desktop: it opens showing what
 # csgsnap draws headless for it, a left drag turns the model, N switches to
-# normal shading and names it in the title, a rewritten file is drawn anew, a
+# normal shading and names it in the title, L shows the leaves as csgsnap's
+# --draw leaves does and back, a rewritten file is drawn anew, a
 # rewrite with errors keeps the picture and says where on standard error, and
 # Escape ends with code 0.
 DEMO="$1"
@@ -33,6 +34,7 @@ intersection() {
 EOF2
 timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/rest.png" || fail "csgsnap failed"
 timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/normal.png" --shading normal || fail "csgsnap failed"
+timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/leaves.png" --shading normal --draw leaves || fail "csgsnap failed"
 timeout 60 "$SNAP" --scene "$SECOND" --out "$E2E_TMP/second.png" --shading normal || fail "csgsnap failed"
 
 printf 'difference() {\n  cube(size = [1, 2]);\n  sphere(r = );\n}\n' >"$E2E_TMP/bad.csg"
@@ -57,6 +59,12 @@ xdotool key n
 wait_window "csgview: live.csg - tree path, normals" 5 >/dev/null || fail "N did not switch to normals"
 settled_shot "$E2E_TMP/win-normal.png"
 expect_match "$E2E_TMP/win-normal.png" "$E2E_TMP/normal.png" "normal shading"
+xdotool key l
+wait_window "csgview: live.csg - leaves, normals" 5 >/dev/null || fail "L did not switch to the leaves"
+settled_shot "$E2E_TMP/win-leaves.png"
+expect_match "$E2E_TMP/win-leaves.png" "$E2E_TMP/leaves.png" "leaves"
+xdotool key l
+wait_window "csgview: live.csg - tree path, normals" 5 >/dev/null || fail "L did not switch back to the tree path"
 
 left_drag_60 400 300
 settled_shot "$E2E_TMP/win-turned.png"

@@ -39,6 +39,7 @@ struct Options {
     std::string castleOnly;  // the first castle-only option given, if any
     std::string camera;      // EX,EY,EZ,CX,CY,CZ, for a .csg file
     orvane::openscad::Shading shading = orvane::openscad::Shading::Lit;
+    bool leaves = false;     // --draw leaves: every leaf plainly, the tree ignored
     std::string modelOnly;   // the first .csg-only option given, if any
 };
 
@@ -49,7 +50,7 @@ constexpr const char* kUsage =
     "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--debug on|off] [--frames N] [--csg exact|fast|robust|tree] [--bounds on|off]\n"
     "       csgsnap --scene FILE.csg --out FILE.png [--size WxH] [--camera EX,EY,EZ,CX,CY,CZ]\n"
-    "               [--shading lit|normal] [--frames N]\n"
+    "               [--shading lit|normal] [--draw exact|leaves] [--frames N]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
     "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
@@ -60,7 +61,9 @@ constexpr const char* kUsage =
     "the mean page faults per frame after the first five frames (after the first with 10 or fewer).\n"
     "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
     "tree path; the camera frames the whole model unless --camera sets eye and centre (z up);\n"
-    "--shading normal draws each face's normal n as the colour 0.5 + 0.5 n on black.\n";
+    "--shading normal draws each face's normal n as the colour 0.5 + 0.5 n on black; --draw leaves\n"
+    "draws every leaf plainly, depth-tested, the CSG ignored (to see what is cut away, and what a\n"
+    "frame costs without the CSG).\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
     try {
@@ -90,7 +93,7 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
     static const std::string_view kOptions[] = {"--out",    "--size",   "--xrot",  "--yrot",  "--depth", "--texture",
                                                 "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg",
-                                                "--bounds", "--camera", "--shading"};
+                                                "--bounds", "--camera", "--shading", "--draw"};
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return std::string();
@@ -134,6 +137,9 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             const auto v = orvane::openscad::ShadingFromName(value);
             if (!v) return "--shading takes lit or normal, not " + value;
             o.shading = *v;
+        } else if (name == "--draw") {
+            if (value != "exact" && value != "leaves") return "--draw takes exact or leaves, not " + value;
+            o.leaves = value == "leaves";
         } else if (name == "--frames") {
             const auto v = ParseInt(value, 1, 1000000);
             if (!v) return "bad --frames " + value + " (want a whole number from 1)";
@@ -143,7 +149,7 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             o.assets = value;
         }
         if ((name == "--texture" || name == "--color" || name == "--assets") && o.castleOnly.empty()) o.castleOnly = name;
-        if ((name == "--camera" || name == "--shading") && o.modelOnly.empty()) o.modelOnly = name;
+        if ((name == "--camera" || name == "--shading" || name == "--draw") && o.modelOnly.empty()) o.modelOnly = name;
     }
     if (!o.modelOnly.empty() && !orvane::openscad::IsCsgFileName(o.scene))
         return o.modelOnly + " is for a .csg file given with --scene";
@@ -261,7 +267,9 @@ int SnapModel(const Options& o, std::vector<uint8_t>& rgb, std::vector<double>& 
         if (i == warm) faultsAtWarm = platform::PageFaults();
         const auto t0 = std::chrono::steady_clock::now();
         std::string why;
-        if (openscad::DrawModelFrame(camera, o.shading, &why) != CsgTreeStatus::Drawn) {
+        if (o.leaves) {
+            openscad::DrawModelLeaves(camera, o.shading);
+        } else if (openscad::DrawModelFrame(camera, o.shading, &why) != CsgTreeStatus::Drawn) {
             std::fprintf(stderr, "csgsnap: %s not drawn: %s\n", o.scene.c_str(), why.c_str());
             DELETEOGLWINDOW();
             return 1;

@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "Shows a scene file and reloads it when it changes. Left drag turns, right drag moves\n"
     "nearer or farther; P switches the CSG path, D the outlines of cut-away solids; Escape ends.\n"
     "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
-    "tree path; N switches between lit colours and face normals.\n";
+    "tree path; N switches between lit colours and face normals, L shows every leaf plainly\n"
+    "(the CSG ignored) and back.\n";
 
 constexpr int kWidth = 800, kHeight = 600;
 // How often the file is looked at: often enough to feel immediate.
@@ -120,21 +121,26 @@ int ViewModel(const std::string& file, openscad::Shading shading) {
         return 1;
     }
     PrintErrors(messages);  // warnings
+    bool leaves = false;
     auto title = [&] {
-        return "csgview: " + std::filesystem::path(file).filename().string() + " - tree path, " +
-               (shading == openscad::Shading::Lit ? "lit" : "normals");
+        return "csgview: " + std::filesystem::path(file).filename().string() + " - " +
+               (leaves ? "leaves, " : "tree path, ") + (shading == openscad::Shading::Lit ? "lit" : "normals");
     };
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
     CREATEOGLWINDOW(title().c_str(), kWidth, kHeight, 32, false);
     openscad::ShowModel(model);
     const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
     openscad::ModelCamera camera = openscad::FrameModel(model, aspect);
-    bool nWasDown = false, dWasDown = false, said = false;
+    bool nWasDown = false, lWasDown = false, dWasDown = false, said = false;
     auto lastPoll = std::chrono::steady_clock::now();
     while (ACTIVE) {
         SETGLMSG();
         if (Pressed('N', nWasDown)) {
             shading = shading == openscad::Shading::Lit ? openscad::Shading::Normal : openscad::Shading::Lit;
+            SetTitle(title());
+        }
+        if (Pressed('L', lWasDown)) {
+            leaves = !leaves;
             SetTitle(title());
         }
         if (Pressed('D', dWasDown)) {
@@ -163,7 +169,9 @@ int ViewModel(const std::string& file, openscad::Shading shading) {
             }
         }
         std::string why;
-        if (openscad::DrawModelFrame(camera, shading, &why, TurnByMouse) != CsgTreeStatus::Drawn && !said) {
+        if (leaves) {
+            openscad::DrawModelLeaves(camera, shading, TurnByMouse);
+        } else if (openscad::DrawModelFrame(camera, shading, &why, TurnByMouse) != CsgTreeStatus::Drawn && !said) {
             std::fprintf(stderr, "csgview: %s not drawn: %s\n", file.c_str(), why.c_str());
             said = true;
         }

@@ -247,7 +247,10 @@ void Camera(const ModelCamera& c, void (*turn)()) {
 
 }  // namespace
 
-CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why, void (*turn)()) {
+namespace {
+
+// Clear, camera, lights and material for either drawing.
+void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     const double aspect = vp[3] > 0 ? double(vp[2]) / vp[3] : 1.0;
@@ -298,8 +301,25 @@ CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::st
         glEnable(GL_COLOR_MATERIAL);
         Camera(camera, turn);
     }
+}
+
+}  // namespace
+
+CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why, void (*turn)()) {
+    BeginFrame(camera, shading, turn);
     if (g_model.empty) return CsgTreeStatus::Drawn;
     return COMPILECSGTREE(g_model.tree, why);
+}
+
+void DrawModelLeaves(const ModelCamera& camera, Shading shading, void (*turn)()) {
+    BeginFrame(camera, shading, turn);
+    if (g_model.empty) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    for (size_t i = 0; i < g_model.leaves.size(); ++i) DrawLeaf(i);
+    glPopAttrib();
 }
 
 }  // namespace orvane::openscad

@@ -41,4 +41,9 @@ std::optional<Shading> ShadingFromName(std::string_view name);  // "lit", "norma
 CsgTreeStatus DrawModelFrame(const ModelCamera& camera, Shading shading, std::string* why = nullptr,
                              void (*turn)() = nullptr);
 
+// The same frame with every leaf drawn plainly, depth-tested, the tree
+// ignored: what is cut away shows too. Beside DrawModelFrame's time, what
+// the CSG itself costs.
+void DrawModelLeaves(const ModelCamera& camera, Shading shading, void (*turn)() = nullptr);
+
 }  // namespace orvane::openscad
