@@ -123,6 +123,13 @@ TEST(CsgFileParse, GoodText) {
          "cylinder($fn=8,$fa=12,$fs=2,h=6,r1=1.75,r2=1.75,center=false);}}}"
          "linear_extrude(height=3,center=true,convexity=1,scale=[1,1],$fn=8,$fa=12,$fs=2){"
          "polygon(points=[[0,0],[20,0],[0,25]],paths=undef,convexity=1);}"},
+        // Without braces a statement holds the one after it.
+        {"multmatrix([[1, 0, 0, 1], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) cube(1);",
+         "multmatrix([[1,0,0,1],[0,1,0,0],[0,0,1,0],[0,0,0,1]]){cube(1);}"},
+        {"cube(1)\nsphere(2);", "cube(1){sphere(2);}"},
+        {"a() b() c(); d();", "a(){b(){c();}}d();"},
+        {"union() { a() b() { c(); d(); } e(); }", "union(){a(){b(){c();d();}}e();}"},
+        {"%a() b(); a() %b(); a() # b() * c(); e();", "a();a(){b();}e();"},
         {"", ""},
         {" \n// only a comment\n", ""},
     };
@@ -191,8 +198,10 @@ struct Bad {
 TEST(CsgFileParse, BadTextIsRefusedWithWhereAndWhat) {
     const Bad bad[] = {
         {"cube(size = [1, 2, 3] center = true);", "m.csg:1:23: expected ')' or ',' after an argument"},
-        {"cube(1)\nsphere(2);", "m.csg:2:1: expected ';' or '{' after ')'"},
-        {"cube(1);\r\nsphere(2) x", "m.csg:2:11: expected ';' or '{' after ')'"},
+        {"cube(1);\r\nsphere(2) 3", "m.csg:2:11: expected ';', '{' or a statement after ')'"},
+        {"group() { cube(1) }", "m.csg:1:19: expected ';', '{' or a statement after ')'"},
+        {"cube(1);\r\nsphere(2) x", "m.csg:2:12: expected '(' after the statement name"},
+        {"a() b() {\n c();", "m.csg:2:6: expected '}' to close the '{' on line 1"},
         {"cube(1);\n\n  = 3;", "m.csg:3:3: expected a statement name"},
         {"cube(1); é", "m.csg:1:10: expected a statement name"},
         {"!cube(1);", "m.csg:1:1: expected a statement name"},
@@ -257,6 +266,12 @@ TEST(CsgFileParse, StatementNestingIsBounded) {
     EXPECT_EQ(deep.errors[0], "m.csg:1:" + std::to_string(kMaxNesting * 9 + 9) +
                                   ": statements nested more than 10000 deep");
     EXPECT_TRUE(deep.file.nodes.empty());
+
+    // The same without braces.
+    const CsgFileParse bare = ParseCsgFile(Repeat("g() ", 100000) + "cube();", "m.csg");
+    ASSERT_EQ(bare.errors.size(), 1u);
+    EXPECT_EQ(bare.errors[0], "m.csg:1:" + std::to_string(kMaxNesting * 4 + 5) +
+                                  ": statements nested more than 10000 deep");
 
     // At the limit, a chain with a leaf at the bottom.
     const CsgFileParse most =

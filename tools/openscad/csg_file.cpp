@@ -408,6 +408,7 @@ struct Parser {
         uint32_t node;
         int32_t line;
         bool dropped;
+        bool single;  // no '{': it holds the one statement that follows
     };
 
     // Leaves out a statement marked '%' or '*' and everything in it: OpenSCAD
@@ -416,6 +417,15 @@ struct Parser {
         CsgFile& f = result.file;
         (blocks.empty() ? f.roots : f.nodes[blocks.back().node].children).pop_back();
         DiscardNodes(f.nodes, index);
+    }
+
+    // A statement has ended: so have the brace-less statements holding it.
+    void CloseSingles(std::vector<Open>& blocks) {
+        while (!blocks.empty() && blocks.back().single) {
+            const Open b = blocks.back();
+            blocks.pop_back();
+            if (b.dropped) Drop(b.node, blocks);
+        }
     }
 
     bool Parse() {
@@ -437,6 +447,7 @@ struct Parser {
                 const Open b = blocks.back();
                 blocks.pop_back();
                 if (b.dropped) Drop(b.node, blocks);
+                CloseSingles(blocks);
                 Advance();
                 continue;
             }
@@ -465,14 +476,16 @@ struct Parser {
             if (!ParseArguments(index)) return false;
             if (tok.kind == Tok::Semicolon) {
                 if (dropped) Drop(index, blocks);
+                CloseSingles(blocks);
                 Advance();
                 continue;
             }
-            if (tok.kind != Tok::LBrace) return Fail("expected ';' or '{' after ')'");
+            const bool single = tok.kind == Tok::Name || tok.kind == Tok::Modifier;
+            if (tok.kind != Tok::LBrace && !single) return Fail("expected ';', '{' or a statement after ')'");
             if (blocks.size() >= static_cast<size_t>(kMaxNesting))
                 return Fail("statements nested more than " + std::to_string(kMaxNesting) + " deep");
-            blocks.push_back({index, tok.line, dropped});
-            Advance();
+            blocks.push_back({index, tok.line, dropped, single});
+            if (!single) Advance();
         }
     }
 };

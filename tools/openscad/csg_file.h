@@ -2,8 +2,11 @@
 // primitives, transforms and boolean operations, read into a syntax tree.
 //
 //   file       := statement*
-//   statement  := modifier* name '(' arguments? ')' ( ';' | '{' statement* '}' )
+//   statement  := modifier* name '(' arguments? ')' ( ';' | '{' statement* '}' | statement )
 //               | ';'                                   (an empty statement)
+//
+// The last form, without braces, holds the one statement after it, as
+// people write by hand (`multmatrix(m) cube(1);`); OpenSCAD always braces.
 //   modifier   := '#' | '%' | '*'
 //   arguments  := argument ( ',' argument )*
 //   argument   := name '=' value | value                (positional)
