@@ -342,38 +342,40 @@ uniform ivec2 origin;
 void main() { imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 1u); }
 )";
 
-// Exclusive prefix sums of the counts along each row of the band.
-// The counts come from the stencil (a byte a pixel, rows of the band's width,
-// copied into Bytes) and are written to the counts image for the fill, or,
-// after a frame whose stencil counts reached 255, from the image itself.
-// rows[size.y + 1] is set where a stencil count reached 255.
+// Sums of the counts along each row of the band, in two dispatches: first
+// each row's total into rows[y] (rows[size.y + 1] set where a stencil count
+// reached 255), then, once the rows are scanned, each pixel's end (its list
+// ends before it) into the counts image, where the fill counts it down to the
+// pixel's first slot. The counts come from the stencil (a byte a pixel, rows
+// of the band's width, copied into Bytes) or, after a band whose stencil
+// counts reached 255, from the counts image itself.
 const char* const kScanRowsShader = R"(#version 430
 layout(local_size_x = 64) in;
 layout(r32ui, binding = 0) uniform uimage2D counts;
-layout(std430, binding = 1) writeonly buffer Offsets { uint offsets[]; };
 layout(std430, binding = 2) buffer Rows { uint rows[]; };
 layout(std430, binding = 5) readonly buffer Bytes { uint bytes[]; };
 uniform ivec2 size;  // the viewport's width, the band's height
 uniform int band0;   // the band's first row
 uniform bool fromStencil;
+uniform bool ends;   // the second dispatch
 void main() {
     int y = int(gl_GlobalInvocationID.x);
     if (y >= size.y) return;
-    uint sum = 0u;
+    uint sum = ends ? rows[y] : 0u;
     bool saturated = false;
     for (int x = 0; x < size.x; ++x) {
-        offsets[y * size.x + x] = sum;
         uint c;
         if (fromStencil) {
             int i = y * size.x + x;
             c = (bytes[i >> 2] >> (uint(i & 3) * 8u)) & 0xFFu;
             saturated = saturated || c == 255u;
-            imageStore(counts, ivec2(x, band0 + y), uvec4(c));
         } else {
             c = imageLoad(counts, ivec2(x, band0 + y)).x;
         }
         sum += c;
+        if (ends) imageStore(counts, ivec2(x, band0 + y), uvec4(sum));
     }
+    if (ends) return;
     rows[y] = sum;
     if (saturated) rows[size.y + 1] = 1u;
 }
@@ -395,25 +397,21 @@ void main() {
 }
 )";
 
-// Offsets and row starts are read through buffer textures: reading shader
-// storage in a fragment shader gave wrong values on llvmpipe.
+// One atomic a fragment: the pixel's end counted down gives its slot, and
+// leaves the pixel's first slot behind for the resolve pass. A leaf that
+// draws more here than it did when counted (its procedure drew something
+// else) spoils its neighbours' lists, never memory past the band's.
 const char* const kFillShader = R"(#version 430 compatibility
 layout(r32ui, binding = 0) uniform coherent uimage2D counts;
 layout(std430, binding = 3) writeonly buffer Frags { uvec2 frags[]; };
-layout(binding = 6) uniform usamplerBuffer offsets;
-layout(binding = 7) uniform usamplerBuffer rows;
 uniform ivec2 origin;
-uniform ivec2 size;
-uniform int band0;
+uniform uint capacity;  // the band's fragments
 uniform uint leaf;
 void main() {
     // Before any branch, where derivatives are defined.
     float slope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));
-    ivec2 p = ivec2(gl_FragCoord.xy) - origin;
-    uint left = imageAtomicAdd(counts, p, 0xFFFFFFFFu);
-    if (left == 0u) return;  // more fragments than counted: the leaf drew something else
-    int y = p.y - band0;
-    uint slot = texelFetch(rows, y).x + texelFetch(offsets, y * size.x + p.x).x + left - 1u;
+    uint slot = imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 0xFFFFFFFFu) - 1u;
+    if (slot >= capacity) return;
     frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z),
                         leaf * 2u + (gl_FrontFacing ? 0u : 1u) | packHalf2x16(vec2(slope, 0.0)) << 16u);
 }
@@ -427,7 +425,7 @@ void main() {
 // array to sort them cost more than walking the list once per group.
 const char* const kResolveShaderBody = R"(
 layout(binding = 5) uniform usamplerBuffer frags;
-layout(binding = 6) uniform usamplerBuffer offsets;
+layout(binding = 6) uniform usampler2D starts;  // each pixel's first slot, left by the fill
 layout(binding = 7) uniform usamplerBuffer rows;
 layout(binding = 4) uniform usamplerBuffer code;
 layout(r32ui, binding = 1) uniform writeonly uimage2D winner;
@@ -689,9 +687,9 @@ bool WalkAndShow(ivec2 p, inout float applied, inout bool before, float start, f
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
-    uint row = texelFetch(rows, y).x;
-    first = row + texelFetch(offsets, y * size.x + p.x).x;
-    end = p.x + 1 < size.x ? row + texelFetch(offsets, y * size.x + p.x + 1).x : texelFetch(rows, y + 1).x;
+    // A pixel's list ends where the next one's starts.
+    first = texelFetch(starts, p, 0).x;
+    end = p.x + 1 < size.x ? texelFetch(starts, p + ivec2(1, 0), 0).x : texelFetch(rows, y + 1).x;
     if (end <= first) discard;
     for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
     for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
@@ -871,11 +869,11 @@ struct TreeGl {
     ResolveProgram resolves[2];  // for short lists, and for long ones
     GLuint countsTex = 0, winnerTex = 0;
     int texW = 0, texH = 0;
-    GLuint offsets = 0, rows = 0, frags = 0, code = 0, flags = 0, stencilBytes = 0, stencilBytesView = 0;
+    GLuint rows = 0, frags = 0, code = 0, flags = 0, stencilBytes = 0, stencilBytesView = 0;
     size_t stencilBytesSize = 0;
     bool stencilCounts = false;  // the context's stencil has 8 bits: pixels are counted with it
-    size_t offsetsSize = 0, rowsSize = 0, fragsSize = 0, codeSize = 0;
-    GLuint offsetsView = 0, rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
+    size_t rowsSize = 0, fragsSize = 0, codeSize = 0;
+    GLuint rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
     std::vector<uint32_t> scratch;
     std::vector<Band> bands;
     Program program;
@@ -1048,6 +1046,9 @@ void Image2D(GLuint& tex, int w, int h) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     gl.TexStorage2D(GL_TEXTURE_2D, 1, GL_R32UI, w, h);
+    // Read with texelFetch too: an integer texture that filters is incomplete.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -1088,7 +1089,6 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // Count and scan: by the stencil, which counts with fixed-function
     // increments (far cheaper on a software rasteriser than image atomics),
     // up to 254 a pixel; where a pixel reaches 255, by atomics instead.
-    Reserve(t.offsets, t.offsetsView, t.offsetsSize, size_t(w) * h * 4, GL_R32UI);
     Reserve(t.rows, t.rowsView, t.rowsSize, size_t(h + 2) * 4, GL_R32UI);
     GLuint sums[2] = {0, 0};  // the band's total, and whether a stencil count saturated
     for (bool byStencil : {t.stencilCounts, false}) {
@@ -1137,12 +1137,12 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
         gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(h) * 4, 8, clear);
         gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
         gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
-        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, t.offsets);
         gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, t.rows);
         gl.UseProgram(t.scanRows);
         gl.Uniform2i(gl.GetUniformLocation(t.scanRows, "size"), w, h);
         gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "band0"), band.y0);
         gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "fromStencil"), byStencil);
+        gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "ends"), GL_FALSE);
         gl.DispatchCompute(static_cast<GLuint>((h + 63) / 64), 1, 1);
         Barrier();
         gl.UseProgram(t.scanBand);
@@ -1154,6 +1154,11 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
         gl.BindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
         if (!sums[1]) break;
     }
+    // Each pixel's end, from the counts the rows were summed from.
+    gl.UseProgram(t.scanRows);
+    gl.Uniform1i(gl.GetUniformLocation(t.scanRows, "ends"), GL_TRUE);
+    gl.DispatchCompute(static_cast<GLuint>((h + 63) / 64), 1, 1);
+    Barrier();
     const GLuint total = sums[0];
     bandFragments = total;
     if (size_t(total) * 8 > g_room.fragmentBytes) return BandResult::TooMany;
@@ -1167,12 +1172,9 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // Fill.
     Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
     gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, t.frags);
-    BindView(6, t.offsetsView);
-    BindView(7, t.rowsView);
     gl.UseProgram(t.fill);
     gl.Uniform2i(gl.GetUniformLocation(t.fill, "origin"), vp[0], vp[1]);
-    gl.Uniform2i(gl.GetUniformLocation(t.fill, "size"), w, h);
-    gl.Uniform1i(gl.GetUniformLocation(t.fill, "band0"), band.y0);
+    gl.Uniform1ui(gl.GetUniformLocation(t.fill, "capacity"), total);
     DrawLeaves(tree, gl.GetUniformLocation(t.fill, "leaf"));
     Barrier();
 
@@ -1187,6 +1189,10 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.BindImageTexture(1, t.winnerTex, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32UI);
     BindView(5, t.fragsView);
     BindView(4, t.codeView);
+    BindView(7, t.rowsView);
+    gl.ActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, t.countsTex);
+    gl.ActiveTexture(GL_TEXTURE0);
     gl.UseProgram(t.resolve);
     gl.Uniform2i(gl.GetUniformLocation(t.resolve, "origin"), vp[0], vp[1]);
     gl.Uniform2i(gl.GetUniformLocation(t.resolve, "size"), w, h);
@@ -1466,6 +1472,8 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     }
     gl.UseProgram(static_cast<GLuint>(program));
     for (GLuint unit : {4u, 5u, 6u, 7u}) BindView(unit, 0);
+    gl.ActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, 0);  // the starts
     gl.ActiveTexture(static_cast<GLenum>(activeTexture));
     glPopAttrib();
     if (whole) csggl::Stage(7);
