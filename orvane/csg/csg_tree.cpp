@@ -439,6 +439,8 @@ uniform int band0;
 uniform int codeLength;
 uniform int leafCount;
 uniform float tie;  // window depths closer than this are one group (coplanar faces)
+uniform bool anyNear;  // whether any leaf's box reaches the near plane
+uniform int counterCount;
 
 uint ids[CAP];
 int wind[CAP];
@@ -457,11 +459,16 @@ uvec2 Frag(uint f) { return texelFetch(frags, int(f)).xy; }
 bool Near(uint leaf) { return texelFetch(code, codeLength + int(leaf)).x != 0u; }
 uint CounterOf(uint leaf) { return texelFetch(code, codeLength + leafCount + int(leaf)).x; }
 
+#if DIRECT
+// Room for every counter of the tree: each has its own slot.
+int Find(uint id) { return int(id); }
+#else
 int Find(uint id) {
     for (int i = 0; i < distinct; ++i)
         if (ids[i] == id) return i;
     return -1;
 }
+#endif
 
 void SetInside(int s) {
     uint id = ids[s];
@@ -600,16 +607,18 @@ void Count(uint word, int sign) {
 float wd[WINDOW];
 uint ww[WINDOW];
 
+// Without branches: the crossing carried down the window swaps with each
+// farther one it meets (branching there made the whole resolve pass
+// nearly twice as slow on llvmpipe).
 void Insert(float d, uint word) {
-    for (int i = WINDOW - 1; i >= 0; --i) {
-        int j = max(i - 1, 0);
-        if (i > 0 && d < wd[j]) {
-            wd[i] = wd[j];
-            ww[i] = ww[j];
-        } else if (d < wd[i]) {
-            wd[i] = d;
-            ww[i] = word;
-        }
+    for (int i = 0; i < WINDOW; ++i) {
+        bool nearer = d < wd[i];
+        float keptDepth = wd[i];
+        uint keptWord = ww[i];
+        wd[i] = nearer ? d : keptDepth;
+        ww[i] = nearer ? word : keptWord;
+        d = nearer ? keptDepth : d;
+        word = nearer ? keptWord : word;
     }
 }
 
@@ -698,8 +707,22 @@ void main() {
     // winding there is 0 whatever its crossings sum to, which keeps a leaf
     // that is not closed (a cone without its base) right as seen from outside.
     // And the first window.
+#if DIRECT
+    for (int s = 0; s < counterCount; ++s) {
+        ids[s] = uint(s);
+        wind[s] = 0;
+        threshold[s] = int(texelFetch(code, codeLength + 2 * leafCount + s).x);
+    }
+    distinct = counterCount;
+#endif
     for (uint f = first; f < end; ++f) {
         uvec2 fr = Frag(f);
+#if DIRECT
+        if (anyNear) {
+            uint leaf = Leaf(fr.y);
+            if (Near(leaf)) wind[CounterOf(leaf)] -= (fr.y & 1u) == 0u ? 1 : -1;
+        }
+#else
         uint leaf = Leaf(fr.y);
         uint id = CounterOf(leaf);
         int s = Find(id);
@@ -713,7 +736,8 @@ void main() {
             wind[s] = 0;
             threshold[s] = int(texelFetch(code, codeLength + 2 * leafCount + int(id)).x);
         }
-        if (Near(leaf)) wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
+        if (anyNear && Near(leaf)) wind[s] -= (fr.y & 1u) == 0u ? 1 : -1;
+#endif
         float d = uintBitsToFloat(fr.x);
         if (d < wd[WINDOW - 1]) Insert(d, fr.y);
     }
@@ -855,6 +879,7 @@ struct Band {
 struct ResolveProgram {
     GLuint program = 0;
     int cap = 0, group = 0, window = 0, stack = 0, words = 0;
+    bool direct = false;
     std::vector<uint32_t> code;  // the tree written into the shader (empty: none)
 };
 
@@ -877,6 +902,7 @@ struct TreeGl {
     std::vector<uint32_t> scratch;
     std::vector<Band> bands;
     Program program;
+    bool anyNear = false;  // whether any leaf's box reaches the near plane this frame
     int nextCap = 0;  // distinct counters per pixel the resolve pass is made for (0: the room's)
     int nextGroup = 0;  // coplanar crossings of the surface shown it has room for (0: kFirstGroup)
 };
@@ -977,13 +1003,14 @@ std::string Expression(const std::vector<uint32_t>& code, int words, std::vector
     return stack.empty() ? "false" : stack.back().text;
 }
 
-bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words, std::string* why) {
+bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words, bool direct, std::string* why) {
     const bool inlined = t.program.code.size() <= g_room.inlineSteps;
     // One program kept for each window, so frames that change between
     // short and long lists build nothing.
     ResolveProgram& r = t.resolves[window > 1];
     t.resolve = r.program;
     if (r.program && r.cap == cap && r.group == group && r.window == window && r.stack >= stack && r.words >= words &&
+        r.direct == direct &&
         (inlined ? r.code == t.program.code : r.code.empty()))
         return true;
     const Gl43Calls& gl = Gl43();
@@ -1003,6 +1030,7 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
         maskWords += 'u';
     }
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
+                               "\n#define DIRECT " + (direct ? "1" : "0") +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
                                "\n#define GROUP " + std::to_string(group) + "\n#define WINDOW " +
                                std::to_string(window) + "\n#define INLINE_TREE " + (inlined ? "1" : "0") +
@@ -1016,6 +1044,7 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
         return false;
     }
     r.cap = cap;
+    r.direct = direct;
     r.group = group;
     r.window = window;
     r.stack = s;
@@ -1166,7 +1195,11 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // where lists are short on the whole, once per group is cheaper.
     const double mean = double(total) / std::max(1.0, double(area.x1 - area.x0) * h);
     const int window = mean > kLongLists ? kWindow : 1;
-    if (!MakeResolve(t, cap, group, window, t.program.stack, static_cast<int>((t.program.counters + 31) / 32), why))
+    // A tree with no more counters than the room gives each its own slot:
+    // no search for a crossing's counter, no overflow.
+    const bool direct = t.program.counters <= uint32_t(cap);
+    if (!MakeResolve(t, cap, group, window, t.program.stack, static_cast<int>((t.program.counters + 31) / 32), direct,
+                     why))
         return BandResult::NoShader;
 
     // Fill.
@@ -1200,6 +1233,8 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "codeLength"), static_cast<GLint>(t.program.code.size()));
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "leafCount"), static_cast<GLint>(tree.leaves.size()));
     gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), kCoplanarDepth);
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "anyNear"), t.anyNear);
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "counterCount"), static_cast<GLint>(t.program.counters));
     glDisable(GL_CLIP_PLANE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -1358,6 +1393,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
                 m[c * 4 + r] = sum;
             }
         std::vector<uint32_t>& words = t.scratch;
+        t.anyNear = false;
         words.assign(t.program.code.begin(), t.program.code.end());
         words.reserve(words.size() + 2 * tree.leaves.size() + t.program.counters);
         for (const CsgLeaf& leaf : tree.leaves) {
@@ -1370,6 +1406,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
                 beyond = std::isfinite(z + w) && z + w > 0;
             }
             words.push_back(beyond ? 0u : 1u);
+            t.anyNear = t.anyNear || !beyond;
         }
         words.insert(words.end(), t.program.counterOf.begin(), t.program.counterOf.end());
         words.insert(words.end(), t.program.threshold.begin(), t.program.threshold.end());
