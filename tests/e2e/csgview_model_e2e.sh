@@ -4,7 +4,7 @@
 # normal shading and names it in the title, L shows the leaves as csgsnap's
 # --draw leaves does and back, a rewritten file is drawn anew, a
 # rewrite with errors keeps the picture and says where on standard error, and
-# Escape ends with code 0.
+# Escape ends with code 0, printing (--report) a frame time for each drawing.
 DEMO="$1"
 BUILD="$(realpath "$2")"
 source "$(dirname "$0")/lib.sh"
@@ -44,7 +44,7 @@ rc=0; "$VIEW" "$E2E_TMP/bad.csg" >/dev/null 2>"$E2E_TMP/bad.err" || rc=$?
 
 start_xvfb 1280x1024
 xset r off || fail "cannot switch key auto-repeat off"
-"$VIEW" "$MODEL" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+"$VIEW" "$MODEL" --report >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
 PID=$!
 E2E_PIDS+=("$PID")
 win=$(wait_window "csgview: live.csg - tree path, lit" 15) || fail "no viewer window: $(cat "$E2E_TMP/err")"
@@ -91,3 +91,9 @@ xdotool windowfocus --sync "$win" key Escape
 wait_exit "$PID" 10
 [ "$EXIT_CODE" = 0 ] || fail "Escape: exit code $EXIT_CODE"
 echo "ok: Escape -> exit 0"
+# --report: a median frame time for each drawing shown.
+for drawing in "tree path" leaves; do
+  grep -Eq "^csgview: $drawing: [1-9][0-9]* frames, median frame time [0-9]+\.[0-9]{3} ms$" "$E2E_TMP/out" ||
+    fail "no frame report for the $drawing: $(cat "$E2E_TMP/out")"
+done
+echo "ok: $(grep -c 'median frame time' "$E2E_TMP/out") frame reports"

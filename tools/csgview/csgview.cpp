@@ -2,7 +2,7 @@
 // library's window and follows the file as it is edited.
 //
 //   csgview FILE [--csg exact|fast|robust|tree]
-//   csgview FILE.csg [--shading lit|normal]
+//   csgview FILE.csg [--shading lit|normal] [--report]
 //
 // Left drag turns the scene, right drag moves it nearer or farther (the
 // library's mouse camera). P switches the CSG path (named in the title), D the
@@ -11,6 +11,7 @@
 // last good scene on screen and the errors on standard error.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -33,12 +34,13 @@ using namespace orvane::scene;
 
 constexpr const char* kUsage =
     "usage: csgview FILE [--csg exact|fast|robust|tree]\n"
-    "       csgview FILE.csg [--shading lit|normal]\n"
+    "       csgview FILE.csg [--shading lit|normal] [--report]\n"
     "Shows a scene file and reloads it when it changes. Left drag turns, right drag moves\n"
     "nearer or farther; P switches the CSG path, D the outlines of cut-away solids; Escape ends.\n"
     "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
     "tree path; N switches between lit colours and face normals, L shows every leaf plainly\n"
-    "(the CSG ignored) and back.\n";
+    "(the CSG ignored) and back; --report prints at the end the median time of a frame\n"
+    "(drawn and shown) of each.\n";
 
 constexpr int kWidth = 800, kHeight = 600;
 // How often the file is looked at: often enough to feel immediate.
@@ -109,8 +111,29 @@ ModelReload ReloadModel(WatchedModel& w, openscad::Model& model, std::vector<std
 
 void TurnByMouse() { SETGLMOUSEMOVE(GL_M0, 2); }
 
+// --report: the time of each frame, drawing and swap, by drawing (exact,
+// leaves), after the first few of each, when the driver still compiles.
+struct ModelFrameTimes {
+    static constexpr size_t kWarm = 5, kMost = size_t{1} << 16;
+    std::vector<double> ms[2];
+    size_t seen[2] = {};
+    void Add(bool leaves, double frameMs) {
+        if (seen[leaves]++ >= kWarm && ms[leaves].size() < kMost) ms[leaves].push_back(frameMs);
+    }
+    void Print() {
+        const char* names[2] = {"tree path", "leaves"};
+        for (int k = 0; k < 2; ++k) {
+            std::vector<double>& v = ms[k];
+            if (v.empty()) continue;
+            std::sort(v.begin(), v.end());
+            std::printf("csgview: %s: %zu frames, median frame time %.3f ms\n", names[k], v.size(), v[v.size() / 2]);
+        }
+        std::fflush(stdout);
+    }
+};
+
 // The viewer for OpenSCAD's CSG files.
-int ViewModel(const std::string& file, openscad::Shading shading) {
+int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
     WatchedModel watched;
     watched.path = file;
     openscad::Model model;
@@ -132,6 +155,8 @@ int ViewModel(const std::string& file, openscad::Shading shading) {
     const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
     openscad::ModelCamera camera = openscad::FrameModel(model, aspect);
     bool nWasDown = false, lWasDown = false, dWasDown = false, said = false;
+    ModelFrameTimes times;
+    if (report) times.ms[0].reserve(ModelFrameTimes::kMost), times.ms[1].reserve(ModelFrameTimes::kMost);
     auto lastPoll = std::chrono::steady_clock::now();
     while (ACTIVE) {
         SETGLMSG();
@@ -169,6 +194,7 @@ int ViewModel(const std::string& file, openscad::Shading shading) {
             }
         }
         std::string why;
+        const auto drawn = std::chrono::steady_clock::now();
         if (leaves) {
             openscad::DrawModelLeaves(camera, shading, TurnByMouse);
         } else if (openscad::DrawModelFrame(camera, shading, &why, TurnByMouse) != CsgTreeStatus::Drawn && !said) {
@@ -176,9 +202,11 @@ int ViewModel(const std::string& file, openscad::Shading shading) {
             said = true;
         }
         platform::SwapBuffers(DCWINDOW);
+        if (report) times.Add(leaves, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawn).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     DELETEOGLWINDOW();
+    if (report) times.Print();
     return 0;
 }
 
@@ -189,6 +217,7 @@ int main(int argc, char** argv) {
     std::string file;
     CsgPath csg = CurrentCsgPath();
     std::optional<openscad::Shading> shading;
+    bool report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -210,6 +239,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ++i;
+        } else if (arg == "--report") {
+            report = true;
         } else if (arg.starts_with("-") || !file.empty()) {
             std::fprintf(stderr, "csgview: unknown argument %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -221,9 +252,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csgview: no scene file given\n%s", kUsage);
         return 2;
     }
-    if (openscad::IsCsgFileName(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit));
-    if (shading) {
-        std::fprintf(stderr, "csgview: --shading is for a .csg file\n%s", kUsage);
+    if (openscad::IsCsgFileName(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit), report);
+    if (shading || report) {
+        std::fprintf(stderr, "csgview: %s is for a .csg file\n%s", shading ? "--shading" : "--report", kUsage);
         return 2;
     }
 
