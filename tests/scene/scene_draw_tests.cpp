@@ -336,8 +336,8 @@ TEST_F(SceneGL, AFileWithErrorsLeavesTheLastGoodSceneOnScreen) {
     const std::string dir = ::testing::TempDir() + "scene_watch";
     std::filesystem::create_directories(dir);
     WatchedScene w;
-    w.path = dir + "/live.scene";
-    Write(w.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2 0.5\nview 3 -4 3 0 0 0.5\n");
+    w.file.path = dir + "/live.scene";
+    Write(w.file.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2 0.5\nview 3 -4 3 0 0 0.5\n");
     std::vector<std::string> errors;
     auto frame = [&] {
         DrawSceneFrame(ViewOfScene(w.scene, 160.0 / 120), false);
@@ -349,23 +349,23 @@ TEST_F(SceneGL, AFileWithErrorsLeavesTheLastGoodSceneOnScreen) {
     EXPECT_EQ(RefreshShownScene(w, errors), Reload::Unchanged);
 
     // A bad edit: the viewer says why and draws exactly what it drew before.
-    Write(w.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2\nC box -3 -3 -1 3 3 0\nview 3 -4 3 0 0 0.5\n");
+    Write(w.file.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2\nC box -3 -3 -1 3 3 0\nview 3 -4 3 0 0 0.5\n");
     ASSERT_EQ(RefreshShownScene(w, errors), Reload::Refused);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], w.path + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values");
+    EXPECT_EQ(errors[0], w.file.path + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values");
     EXPECT_EQ(frame(), good);
     EXPECT_EQ(RefreshShownScene(w, errors), Reload::Unchanged);  // said once, not every frame
     EXPECT_TRUE(errors.empty());
 
     // The file gone for a moment (an editor saving) is refused the same way.
-    std::filesystem::remove(w.path);
+    std::filesystem::remove(w.file.path);
     EXPECT_EQ(RefreshShownScene(w, errors), Reload::Refused);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot read the file"), std::string::npos);
     EXPECT_EQ(frame(), good);
 
     // The edit mended: the new scene replaces the old one on screen.
-    Write(w.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2 0.8\nC box -3 -3 -1 3 3 0\nview 3 -4 3 0 0 0.5\n");
+    Write(w.file.path, "A box -1 -1 0 1 1 1\nB cylinder 0 0 -1 2 0.8\nC box -3 -3 -1 3 3 0\nview 3 -4 3 0 0 0.5\n");
     ASSERT_EQ(RefreshShownScene(w, errors), Reload::Replaced);
     EXPECT_EQ(w.scene.solids.size(), 3u);
     EXPECT_NE(frame(), good);
@@ -379,14 +379,14 @@ TEST(SceneWatch, AQuickRewriteWithTheSameSizeAndTimeIsSeen) {
     const std::string dir = ::testing::TempDir() + "scene_watch_stamp";
     fs::create_directories(dir);
     WatchedScene w;
-    w.path = dir + "/quick.scene";
-    Write(w.path, "A box 0 0 0 1 1 1\n");
+    w.file.path = dir + "/quick.scene";
+    Write(w.file.path, "A box 0 0 0 1 1 1\n");
     std::vector<std::string> errors;
     ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Replaced);
-    const fs::file_time_type written = fs::last_write_time(w.path);
+    const fs::file_time_type written = fs::last_write_time(w.file.path);
     const auto rewrite = [&](const char* text) {
-        Write(w.path, text);
-        fs::last_write_time(w.path, written);
+        Write(w.file.path, text);
+        fs::last_write_time(w.file.path, written);
     };
 
     rewrite("A box 0 0 0 2 1 1\n");
@@ -398,7 +398,7 @@ TEST(SceneWatch, AQuickRewriteWithTheSameSizeAndTimeIsSeen) {
     rewrite("A box 0 0 0 2 1 q\n");
     ASSERT_EQ(ReloadIfChanged(w, errors), Reload::Refused);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], w.path + ":1: expected a number for Z1, got \"q\"");
+    EXPECT_EQ(errors[0], w.file.path + ":1: expected a number for Z1, got \"q\"");
     EXPECT_EQ(ReloadIfChanged(w, errors), Reload::Unchanged);  // said once
     EXPECT_EQ(w.scene.solids[0].hi[0], 2);
 

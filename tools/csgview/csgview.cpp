@@ -15,8 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,37 +62,19 @@ bool Pressed(char key, bool& wasDown) {
     return pressed;
 }
 
-// An OpenSCAD model, kept in step with its file as the scene files are: a
-// changed stamp (or, while it is a few seconds young, changed text) reads it
-// again; a version with errors leaves the last good model on screen.
-struct WatchedModel {
-    std::string path, text;
-    bool stamped = false;
-    std::filesystem::file_time_type written{};
-    uintmax_t size = 0;
-};
-
+// An OpenSCAD model, kept in step with its file as the scene files are
+// (scene_watch.h); a version with errors leaves the last good model on screen.
 enum class ModelReload { Unchanged, Replaced, Refused };
 
-ModelReload ReloadModel(WatchedModel& w, openscad::Model& model, std::vector<std::string>& messages) {
-    namespace fs = std::filesystem;
+ModelReload ReloadModel(WatchedText& w, openscad::Model& model, std::vector<std::string>& messages) {
     messages.clear();
-    std::error_code ec;
-    const fs::file_time_type written = fs::last_write_time(w.path, ec);
-    const uintmax_t size = ec ? 0 : fs::file_size(w.path, ec);
-    const auto age = fs::file_time_type::clock::now() - written;
-    const bool young = !ec && age < std::chrono::seconds(3) && age > -std::chrono::seconds(3);
-    const bool same = w.stamped && !ec && written == w.written && size == w.size;
-    if (same && !young) return ModelReload::Unchanged;
-    std::ifstream in(w.path, std::ios::binary);
-    std::ostringstream text;
-    if (in && !ec && size <= openscad::kMaxFileBytes) text << in.rdbuf();
-    if (same && text.str() == w.text) return ModelReload::Unchanged;
-    w.stamped = true;
-    w.written = written;
-    w.size = size;
-    w.text = text.str();
-    openscad::CsgFileParse parse = in && !ec ? openscad::ParseCsgFile(w.text, w.path) : openscad::ReadCsgFile(w.path);
+    std::string why;
+    switch (ReadIfChanged(w, openscad::ReadCsgText, why)) {
+    case TextChange::Unchanged: return ModelReload::Unchanged;
+    case TextChange::Unreadable: messages.push_back(std::move(why)); return ModelReload::Refused;
+    case TextChange::Changed: break;
+    }
+    openscad::CsgFileParse parse = openscad::ParseCsgFile(w.text, w.path);
     if (!parse.ok()) {
         messages = std::move(parse.errors);
         return ModelReload::Refused;
@@ -134,7 +114,7 @@ struct ModelFrameTimes {
 
 // The viewer for OpenSCAD's CSG files.
 int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
-    WatchedModel watched;
+    WatchedText watched;
     watched.path = file;
     openscad::Model model;
     std::vector<std::string> messages;
@@ -259,7 +239,7 @@ int main(int argc, char** argv) {
     }
 
     WatchedScene watched;
-    watched.path = file;
+    watched.file.path = file;
     std::vector<std::string> errors;
     if (RefreshShownScene(watched, errors) != Reload::Replaced) {
         PrintErrors(errors);

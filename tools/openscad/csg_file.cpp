@@ -505,11 +505,20 @@ CsgFileParse ParseCsgFile(std::string_view text, std::string_view fileName) {
 }
 
 CsgFileParse ReadCsgFile(const std::string& path) {
-    namespace fs = std::filesystem;
+    std::string text;
+    std::string failure = ReadCsgText(path, text);
+    if (failure.empty()) return ParseCsgFile(text, path);
     CsgFileParse result;
+    result.errors.push_back(std::move(failure));
+    return result;
+}
+
+std::string ReadCsgText(const std::string& path, std::string& text) {
+    namespace fs = std::filesystem;
+    text.clear();
     auto fail = [&](const std::string& why) {
-        result.errors.push_back(path + ": cannot read the file: " + why);
-        return result;
+        text.clear();
+        return path + ": cannot read the file: " + why;
     };
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -524,7 +533,6 @@ CsgFileParse ReadCsgFile(const std::string& path) {
     if (size > kMaxFileBytes) return fail(tooLarge);
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) return fail("it cannot be opened");
-    std::string text;
     text.reserve(static_cast<size_t>(size));
     char buffer[65536];
     // The file may grow while it is read: the limit holds for what is read.
@@ -533,7 +541,7 @@ CsgFileParse ReadCsgFile(const std::string& path) {
         if (text.size() > kMaxFileBytes) return fail(tooLarge);
     }
     if (in.bad()) return fail("a read failed");
-    return ParseCsgFile(text, path);
+    return {};
 }
 
 const Value* FindArgument(const Node& node, std::string_view name, int position) {

@@ -81,6 +81,10 @@ struct CsgFileParse {
 CsgFileParse ParseCsgFile(std::string_view text, std::string_view fileName);
 // Reads and parses a file; a file that cannot be read is an error too.
 CsgFileParse ReadCsgFile(const std::string& path);
+// Reads a file's text whole, refusing anything but a regular file of at most
+// kMaxFileBytes. Returns the error ("PATH: cannot read the file: why", `text`
+// empty), or an empty text.
+std::string ReadCsgText(const std::string& path, std::string& text);
 
 // Whether a path names a CSG file (ends in .csg, any case): how the tools
 // tell them from scene files.

@@ -36,25 +36,36 @@ FileStamp StampOf(const std::string& path, bool& young) {
 
 }  // namespace
 
-Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors) {
-    errors.clear();
+TextChange ReadIfChanged(WatchedText& w, TextReader read, std::string& why) {
+    why.clear();
     bool young = false;
     const FileStamp now = StampOf(w.path, young);
     const bool sameStamp = w.stamped && now == w.stamp;
-    if (sameStamp && !young) return Reload::Unchanged;
+    if (sameStamp && !young) return TextChange::Unchanged;
     std::string text;
-    std::string failure = ReadSceneText(w.path, text);
-    if (sameStamp && (!failure.empty() || text == w.text)) return Reload::Unchanged;
+    std::string failure = read(w.path, text);
+    if (sameStamp && (!failure.empty() || text == w.text)) return TextChange::Unchanged;
     // An editor may remove the file for a moment while it saves: say so once,
     // then wait for it to come back.
     w.stamp = now;
     w.stamped = true;
     w.text = std::move(text);
     if (!failure.empty()) {
-        errors.push_back(std::move(failure));
-        return Reload::Refused;
+        why = std::move(failure);
+        return TextChange::Unreadable;
     }
-    SceneParse parse = ParseScene(w.text, w.path);
+    return TextChange::Changed;
+}
+
+Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors) {
+    errors.clear();
+    std::string why;
+    switch (ReadIfChanged(w.file, ReadSceneText, why)) {
+    case TextChange::Unchanged: return Reload::Unchanged;
+    case TextChange::Unreadable: errors.push_back(std::move(why)); return Reload::Refused;
+    case TextChange::Changed: break;
+    }
+    SceneParse parse = ParseScene(w.file.text, w.file.path);
     if (!parse.ok()) {
         errors = std::move(parse.errors);
         return Reload::Refused;

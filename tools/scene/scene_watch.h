@@ -1,5 +1,6 @@
-// The scene a viewer shows, kept in step with its file: a changed file is read
-// again, and one that fails to parse leaves the last good scene in place.
+// A text file followed as it is edited, and the scene a viewer shows kept in
+// step with its file: a changed file is read again, and one that fails to
+// parse leaves the last good scene in place.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +19,34 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-struct WatchedScene {
+struct WatchedText {
     std::string path;
-    Scene scene;          // the last good scene
-    bool loaded = false;  // whether there has been a good one
     bool stamped = false;
     FileStamp stamp;
     std::string text;  // the file as last read
 };
 
+enum class TextChange { Unchanged, Changed, Unreadable };
+
+// Reads the whole file into `text`, or returns why it cannot ("PATH: why").
+using TextReader = std::string (*)(const std::string& path, std::string& text);
+
+// Reads the file with `read` when it has changed since the last call (always
+// on the first): its stamp differs, or, while the stamp is a few seconds
+// young, its text. Changed: `w.text` holds the new text. Unreadable: `why`
+// says why; said once, until the file changes again.
+TextChange ReadIfChanged(WatchedText& w, TextReader read, std::string& why);
+
+struct WatchedScene {
+    WatchedText file;
+    Scene scene;          // the last good scene
+    bool loaded = false;  // whether there has been a good one
+};
+
 enum class Reload { Unchanged, Replaced, Refused };
 
-// Reads the file when it has changed since the last call (always on the first):
-// its stamp differs, or, while the stamp is a few seconds young, its text.
-// Replaced: `w.scene` holds the new scene. Refused: the file is unreadable or
+// Reads the file when it has changed (ReadIfChanged). Replaced: `w.scene`
+// holds the new scene. Refused: the file is unreadable or
 // has errors, `errors` says why, and `w.scene` is as it was.
 Reload ReloadIfChanged(WatchedScene& w, std::vector<std::string>& errors);
 
