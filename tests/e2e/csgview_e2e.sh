@@ -15,7 +15,6 @@ SNAP="$BUILD/tools/csgsnap/csgsnap"
 [ -x "$VIEW" ] || fail "no viewer at $VIEW (demo: $DEMO)"
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
 
-# Waits up to 10 s for a line matching $2 in file $1.
 SCENE="$E2E_TMP/live.scene"
 cat >"$SCENE" <<'EOF'
 A box -3 -2 0 3 2 1.5
