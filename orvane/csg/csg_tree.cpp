@@ -6,8 +6,8 @@
 // 2. Scan: two compute passes turn the counts into each pixel's first slot in
 //    one fragment buffer sized to the frame's own total.
 // 3. Fill: every leaf is drawn again; each fragment stores its window depth
-//    and its leaf and facing in its pixel's slots (counting the pixel back
-//    down to zero).
+//    and its leaf and facing in its pixel's slots, from the last one down
+//    (counted by the stencil where shaders can read it, else by atomics).
 // 4. Resolve: a full-screen pass walks each pixel's fragments in depth order,
 //    in groups of equal depth (coplanar faces), keeping each leaf's winding
 //    (front faces enter, back faces leave; a leaf's winding at the near plane
@@ -417,6 +417,26 @@ void main() {
 }
 )";
 
+// The same without atomics, where the shader can read the stencil: cleared
+// after the counting pass and raised by each fragment, it holds how many of
+// the pixel's fragments came before; the k-th takes the k-th slot below the
+// pixel's end, as above, and the counts image keeps the ends.
+const char* const kFillStencilShader = R"(#version 430 compatibility
+#extension GL_ARM_shader_framebuffer_fetch_depth_stencil : require
+layout(r32ui, binding = 0) uniform readonly uimage2D counts;
+layout(std430, binding = 3) writeonly buffer Frags { uvec2 frags[]; };
+uniform ivec2 origin;
+uniform uint capacity;  // the band's fragments
+uniform uint leaf;
+void main() {
+    float slope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));
+    uint slot = imageLoad(counts, ivec2(gl_FragCoord.xy) - origin).x - 1u - uint(gl_LastFragStencilARM);
+    if (slot >= capacity) return;
+    frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z),
+                        leaf * 2u + (gl_FrontFacing ? 0u : 1u) | packHalf2x16(vec2(slope, 0.0)) << 16u);
+}
+)";
+
 // Per pixel: the distinct counters met (CAP of them at most; more set the
 // overflow flag) with their windings, every counter's inside state as a bit
 // (WORDS words of them, by counter index), and the tree program evaluated on a stack of STACK
@@ -425,7 +445,7 @@ void main() {
 // array to sort them cost more than walking the list once per group.
 const char* const kResolveShaderBody = R"(
 layout(binding = 5) uniform usamplerBuffer frags;
-layout(binding = 6) uniform usampler2D starts;  // each pixel's first slot, left by the fill
+layout(binding = 6) uniform usampler2D starts;  // each pixel's first slot, or its end (endsLeft)
 layout(binding = 7) uniform usamplerBuffer rows;
 layout(binding = 4) uniform usamplerBuffer code;
 layout(r32ui, binding = 1) uniform writeonly uimage2D winner;
@@ -441,6 +461,7 @@ uniform int leafCount;
 uniform float tie;  // window depths closer than this are one group (coplanar faces)
 uniform bool anyNear;  // whether any leaf's box reaches the near plane
 uniform int counterCount;
+uniform bool endsLeft;  // the fill left each pixel's end in `starts`, not its first slot (the stencil fill)
 
 uint ids[CAP];
 int wind[CAP];
@@ -696,9 +717,15 @@ bool WalkAndShow(ivec2 p, inout float applied, inout bool before, float start, f
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
-    // A pixel's list ends where the next one's starts.
-    first = texelFetch(starts, p, 0).x;
-    end = p.x + 1 < size.x ? texelFetch(starts, p + ivec2(1, 0), 0).x : texelFetch(rows, y + 1).x;
+    if (endsLeft) {
+        // The image holds each pixel's end; a list starts where the one before ends.
+        end = texelFetch(starts, p, 0).x;
+        first = p.x > 0 ? texelFetch(starts, p - ivec2(1, 0), 0).x : texelFetch(rows, y).x;
+    } else {
+        // A pixel's list ends where the next one's starts.
+        first = texelFetch(starts, p, 0).x;
+        end = p.x + 1 < size.x ? texelFetch(starts, p + ivec2(1, 0), 0).x : texelFetch(rows, y + 1).x;
+    }
     if (end <= first) discard;
     for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
     for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
@@ -885,8 +912,8 @@ struct ResolveProgram {
 
 struct TreeGl {
     platform::HGLRC context = 0;
-    GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, stencilBit = 0, stencilExport = 0;
-    bool triedStencilExport = false;
+    GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, fillStencil = 0, stencilBit = 0, stencilExport = 0;
+    bool triedStencilExport = false, triedFillStencil = false;
     GLuint shown = 0;  // a bit for each leaf shown somewhere in the frame
     size_t shownSize = 0;
     std::vector<uint32_t> shownWords;
@@ -947,6 +974,12 @@ bool MakePrograms(TreeGl& t, std::string* why) {
         std::string ignored;
         t.stencilExport = Link(gl, GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
         t.triedStencilExport = true;
+    }
+    if (t.fill && !t.triedFillStencil) {
+        // Optional too: without it the fill counts with atomics.
+        std::string ignored;
+        t.fillStencil = Link(gl, GL_FRAGMENT_SHADER, kFillStencilShader, ignored);
+        t.triedFillStencil = true;
     }
     const bool exporting = t.stencilExport && g_room.stencilExport;
     if (t.fill && !exporting && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
@@ -1120,7 +1153,9 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // up to 254 a pixel; where a pixel reaches 255, by atomics instead.
     Reserve(t.rows, t.rowsView, t.rowsSize, size_t(h + 2) * 4, GL_R32UI);
     GLuint sums[2] = {0, 0};  // the band's total, and whether a stencil count saturated
+    bool stencilCounted = false;
     for (bool byStencil : {t.stencilCounts, false}) {
+        stencilCounted = byStencil;
         if (byStencil) {
             glEnable(GL_STENCIL_TEST);
             glStencilMask(0xFF);
@@ -1205,10 +1240,23 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // Fill.
     Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
     gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, t.frags);
-    gl.UseProgram(t.fill);
-    gl.Uniform2i(gl.GetUniformLocation(t.fill, "origin"), vp[0], vp[1]);
-    gl.Uniform1ui(gl.GetUniformLocation(t.fill, "capacity"), total);
-    DrawLeaves(tree, gl.GetUniformLocation(t.fill, "leaf"));
+    const bool endsLeft = stencilCounted && t.fillStencil && g_room.stencilFetch;
+    const GLuint fill = endsLeft ? t.fillStencil : t.fill;
+    if (endsLeft) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilOp(GL_INCR, GL_INCR, GL_INCR);
+        gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
+    }
+    gl.UseProgram(fill);
+    gl.Uniform2i(gl.GetUniformLocation(fill, "origin"), vp[0], vp[1]);
+    gl.Uniform1ui(gl.GetUniformLocation(fill, "capacity"), total);
+    DrawLeaves(tree, gl.GetUniformLocation(fill, "leaf"));
+    if (endsLeft) glDisable(GL_STENCIL_TEST);
+    g_stats.stencilFill = g_stats.stencilFill || endsLeft;
     Barrier();
 
     // Resolve: depth written where the band has a surface, nearer than what is there.
@@ -1235,6 +1283,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     gl.Uniform1f(gl.GetUniformLocation(t.resolve, "tie"), kCoplanarDepth);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "anyNear"), t.anyNear);
     gl.Uniform1i(gl.GetUniformLocation(t.resolve, "counterCount"), static_cast<GLint>(t.program.counters));
+    gl.Uniform1i(gl.GetUniformLocation(t.resolve, "endsLeft"), endsLeft);
     glDisable(GL_CLIP_PLANE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -114,6 +114,9 @@ struct CsgTreeRoom {
     // Where the driver lets shaders write the stencil reference, the colour
     // pass does so; false writes it a bit at a time, as without.
     bool stencilExport = true;
+    // Where shaders can read the stencil, the fill takes each fragment's slot
+    // from the pixel's count left there; false counts with image atomics.
+    bool stencilFetch = true;
 };
 void SetCsgTreeRoom(const CsgTreeRoom& room);
 
@@ -125,6 +128,7 @@ struct CsgTreeStats {
     int distinctLeaves = 0;    // the room the resolve pass had at the end
     int resolves = 0;          // band resolves, the ones done again with more room included
     bool robust = false;       // drawn by the robust path (a convex A - B tree)
+    bool stencilFill = false;  // some band's lists were filled by the stencil, not atomics
 };
 CsgTreeStats LastCsgTreeStats();
 

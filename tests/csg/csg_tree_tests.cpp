@@ -1,6 +1,7 @@
 // The tree path: the lists' expression through it against true CSG on the
 // robust path's reference scenes, and trees of concave, self-overlapping and
 // many-shelled leaves against the tree reference.
+#include <cstring>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -71,22 +72,33 @@ TEST(CsgTree, TreesAgreeWithTrueCsg) {
     EXPECT_GT(shown, 10000);
 }
 
-// A tree too long to be written into the shader is run from its program,
-// and a driver without the shader's stencil export has the stencil written
-// a bit at a time: the same pictures.
+// A tree too long to be written into the shader is run from its program, a
+// driver without the shader's stencil export has the stencil written a bit
+// at a time, and one whose shaders cannot read the stencil fills the lists
+// by atomics: the same pictures.
 TEST(CsgTree, TreesRunFromTheProgramDrawTheSame) {
     test::HeadlessGL gl(kW, kH);
     std::vector<TreeCase> cases = TreeCases();
     cases.push_back(RandomTreeCase(3));
+    bool stencilFilled = false;
     for (const TreeCase& c : cases) {
         const Image written = RenderTree(gl, c.tree, c.view);
+        stencilFilled = stencilFilled || LastCsgTreeStats().stencilFill;
         SetCsgTreeRoom({.inlineSteps = 0});
         const Image run = RenderTree(gl, c.tree, c.view);
         SetCsgTreeRoom({.stencilExport = false});
         const Image bits = RenderTree(gl, c.tree, c.view);
+        SetCsgTreeRoom({.stencilFetch = false});
+        const Image atomics = RenderTree(gl, c.tree, c.view);
         SetCsgTreeRoom({});
         EXPECT_EQ(Differences(written, run), 0) << c.name;
         EXPECT_EQ(Differences(written, bits), 0) << c.name << ", stencil a bit at a time";
+        EXPECT_EQ(Differences(written, atomics), 0) << c.name << ", lists filled by atomics";
+        EXPECT_FALSE(LastCsgTreeStats().stencilFill) << c.name;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions && std::strstr(extensions, "GL_ARM_shader_framebuffer_fetch_depth_stencil")) {
+        EXPECT_TRUE(stencilFilled) << "the driver lets shaders read the stencil: the fill should use it";
     }
 }
 
