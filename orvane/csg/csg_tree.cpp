@@ -1579,7 +1579,7 @@ namespace {
 
 // The robust path takes argument-less procedures: this many trampolines, each
 // calling the leaf in its slot.
-constexpr size_t kRouteSlots = 256;
+constexpr size_t kRouteSlots = 1024;
 CsgLeaf g_routed[kRouteSlots];
 
 template <size_t K>
@@ -1593,25 +1593,37 @@ constexpr std::array<ORVANEPROCEDURE, sizeof...(K)> RouteTable(std::index_sequen
 }
 constexpr auto kRouteProcs = RouteTable(std::make_index_sequence<kRouteSlots>{});
 
+// The robust path's work grows with the kept leaves times the cutting ones
+// (each kept leaf is cut by every cut in turn), the lists' with the
+// fragments. Past this many pairs the lists were the faster on the models
+// measured: a plate of 17 kept leaves and 213 cuts took 115 ms a frame by
+// the robust path and 55 by the lists; a sponge of 1 kept leaf and 273 cuts
+// 46 and 132; a cube minus 1000 boxes 200 and 240.
+constexpr size_t kMostRobustPairs = 1024;
+
 struct Routing {
     std::vector<uint32_t> a, b;  // leaf indices
+    std::vector<uint32_t> stack;  // nodes still to visit
     std::vector<CSGSOLID> solidsA, solidsB;
 };
 Routing g_routing;
 
-// Appends the leaves of a node that is a convex leaf or a union of them.
-bool ConvexLeaves(const CsgTree& t, uint32_t node, std::vector<uint32_t>& out) {
-    const CsgNode& n = t.nodes[node];
-    if (n.op == CsgOp::Leaf) {
-        if (!t.leaves[n.first].convex) return false;
-        out.push_back(n.first);
-        return true;
-    }
-    if (n.op != CsgOp::Union) return false;
-    for (uint32_t k = 0; k < n.count; ++k) {
-        const CsgNode& c = t.nodes[t.children[n.first + k]];
-        if (c.op != CsgOp::Leaf || !t.leaves[c.first].convex) return false;
-        out.push_back(c.first);
+// Appends the leaves of a node that is a convex leaf or a union of them, at
+// any depth (a model's groups nest). Iterative: the tree is checked, so
+// acyclic, but may be deep.
+bool ConvexLeaves(const CsgTree& t, uint32_t node, std::vector<uint32_t>& out, std::vector<uint32_t>& stack) {
+    stack.assign(1, node);
+    while (!stack.empty()) {
+        const CsgNode& n = t.nodes[stack.back()];
+        stack.pop_back();
+        if (n.op == CsgOp::Leaf) {
+            if (!t.leaves[n.first].convex) return false;
+            out.push_back(n.first);
+            if (out.size() > kRouteSlots) return false;
+            continue;
+        }
+        if (n.op != CsgOp::Union) return false;
+        for (uint32_t k = n.count; k-- > 0;) stack.push_back(t.children[n.first + k]);
     }
     return true;
 }
@@ -1623,12 +1635,12 @@ bool RobustForm(const CsgTree& t, Routing& r) {
     const CsgNode& root = t.nodes[t.root];
     bool ok;
     if (root.op == CsgOp::Difference) {
-        ok = ConvexLeaves(t, t.children[root.first], r.a);
-        for (uint32_t k = 1; k < root.count && ok; ++k) ok = ConvexLeaves(t, t.children[root.first + k], r.b);
+        ok = ConvexLeaves(t, t.children[root.first], r.a, r.stack);
+        for (uint32_t k = 1; k < root.count && ok; ++k) ok = ConvexLeaves(t, t.children[root.first + k], r.b, r.stack);
     } else {
-        ok = ConvexLeaves(t, t.root, r.a);
+        ok = ConvexLeaves(t, t.root, r.a, r.stack);
     }
-    return ok && r.a.size() + r.b.size() <= kRouteSlots;
+    return ok && r.a.size() + r.b.size() <= kRouteSlots && r.a.size() * r.b.size() <= kMostRobustPairs;
 }
 
 }  // namespace

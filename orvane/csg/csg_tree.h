@@ -37,8 +37,9 @@ using CsgLeafProc = void (*)(uintptr_t arg);
 // right for closed leaves only.
 // `convex`: the caller's promise that the leaf is one closed convex shell.
 // A tree of such leaves in the form (A1 u ... u An) - (B1 u ... u Bm) (or a
-// union of leaves alone), with at most 256 leaves, is drawn by the robust
-// path with boxes (csg_stencil.h), which is faster there and exact too.
+// union of leaves alone; the unions may nest), with at most 1024 leaves and
+// n * m at most 1024, is drawn by the robust path with boxes (csg_stencil.h),
+// which is faster there and exact too.
 struct CsgLeaf {
     CsgLeafProc draw = nullptr;
     uintptr_t arg = 0;

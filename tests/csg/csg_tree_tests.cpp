@@ -139,6 +139,64 @@ TEST(CsgTree, ConvexDifferenceTreesTakeTheRobustPath) {
     }
 }
 
+// Which convex trees go to the robust path: unions nested to any depth on
+// either side of the difference, while kept times cutting leaves stays at
+// most 1024 and the leaves number at most 1024; anything else takes the
+// lists. The nested one agrees with true CSG.
+TEST(CsgTree, ConvexTreesAreRoutedByShapeAndSize) {
+    test::HeadlessGL gl(kW, kH);
+    const TreeShape kept = BoxTree(-2, -2, -2, 2, 2, 2);
+    std::vector<TreeShape> cuts;
+    for (int k = 0; k < 1024; ++k) {
+        const double x = -1.8 + 3.6 * (k % 32) / 32, y = -1.8 + 3.6 * (k / 32) / 33;
+        cuts.push_back(BoxTree(x, y, -3, x + 0.05, y + 0.05, 3));
+    }
+    struct Case {
+        const char* name;
+        int kept, cuts;  // leaves
+        bool nested;     // the cuts in unions of unions, three deep
+        bool intersected;  // the kept leaves intersected, not united
+        bool robust;
+    };
+    const Case cases[] = {
+        {"one minus nested unions", 1, 12, true, false, true},
+        {"one minus 1023", 1, 1023, false, false, true},
+        {"two minus 513 (1026 pairs)", 2, 513, false, false, false},
+        {"one minus 1024 (more leaves than the route has room for)", 1, 1024, false, false, false},
+        {"an intersection minus cuts", 2, 4, false, true, false},
+    };
+    for (const Case& c : cases) {
+        CsgTree t;
+        std::vector<uint32_t> a, b;
+        for (int i = 0; i < c.kept; ++i) a.push_back(AddShapeLeaf(t, kept));
+        for (int k = 0; k < c.cuts; ++k) b.push_back(AddShapeLeaf(t, cuts[size_t(k)]));
+        for (CsgLeaf& leaf : t.leaves) leaf.convex = true;
+        if (c.nested) {
+            std::vector<uint32_t> inner;
+            for (size_t k = 0; k < b.size(); k += 4) {
+                const uint32_t pair = AddTreeNode(t, CsgOp::Union, {b[k], b[k + 1]});
+                inner.push_back(AddTreeNode(t, CsgOp::Union, {pair, AddTreeNode(t, CsgOp::Union, {b[k + 2], b[k + 3]})}));
+            }
+            b = inner;
+        }
+        std::vector<uint32_t> children{a.size() > 1 ? AddTreeNode(t, c.intersected ? CsgOp::Intersection : CsgOp::Union, a)
+                                                    : a[0]};
+        children.insert(children.end(), b.begin(), b.end());
+        t.root = AddTreeNode(t, CsgOp::Difference, children);
+        const View view{8, -30, 20};
+        CsgTreeStatus status = CsgTreeStatus::BadTree;
+        const Image img = RenderTree(gl, t, view, &status);
+        ASSERT_EQ(status, CsgTreeStatus::Drawn) << c.name;
+        EXPECT_EQ(LastCsgTreeStats().robust, c.robust) << c.name;
+        if (c.nested) {
+            const TruthTree tt = CaptureTree(t);
+            const TreeComparison got = CompareTreeWithTruth(TrueTree(kW, kH, tt, view), tt, img);
+            EXPECT_EQ(got.wrong, 0) << c.name << ": " << got.firstWrong;
+            EXPECT_GT(got.shown, 1000) << c.name;
+        }
+    }
+}
+
 // Trees that cannot be drawn are refused with a reason, and nothing is drawn.
 TEST(CsgTree, BadTreesAreRefusedWithAReason) {
     test::HeadlessGL gl(64, 48);
