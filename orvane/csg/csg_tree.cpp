@@ -928,6 +928,7 @@ struct TreeGl {
     GLuint rowsView = 0, fragsView = 0, codeView = 0;  // buffer textures
     std::vector<uint32_t> scratch;
     std::vector<Band> bands;
+    std::vector<csgbounds::PixelRect> leafRects, rectStack;  // SupportRect's scratch
     Program program;
     bool anyNear = false;  // whether any leaf's box reaches the near plane this frame
     int nextCap = 0;  // distinct counters per pixel the resolve pass is made for (0: the room's)
@@ -1384,6 +1385,32 @@ CsgTreeStatus Prepare(const CsgTree& tree, std::string* why) {
     return Compile(tree, t.program, why);
 }
 
+// The pixels the result can cover: a union within the hull of its children's
+// rectangles, an intersection within their common part, a difference within
+// its first child's; a leaf within its box's rectangle (the part in front of
+// the near plane included). Fragments of leaves elsewhere cannot show.
+csgbounds::PixelRect SupportRect(TreeGl& t, const CsgTree& tree, const csgbounds::Camera& cam) {
+    std::vector<csgbounds::PixelRect>& leafRects = t.leafRects;
+    std::vector<csgbounds::PixelRect>& stack = t.rectStack;
+    leafRects.clear();
+    for (const CsgLeaf& leaf : tree.leaves) leafRects.push_back(csgbounds::ScreenRect(cam, leaf.box));
+    stack.clear();
+    for (uint32_t ins : t.program.code) {
+        const uint32_t op = ins >> kOpShift, arg = ins & kArgMask;
+        if (op == kPushLeaf) {
+            stack.push_back(leafRects[arg]);
+            continue;
+        }
+        const size_t base = stack.size() - arg;
+        csgbounds::PixelRect r = stack[base];
+        for (size_t k = base + 1; k < stack.size(); ++k)
+            r = op == kAny ? csgbounds::Hull(r, stack[k]) : op == kAll ? csgbounds::Intersect(r, stack[k]) : r;
+        stack.resize(base);
+        stack.push_back(r);
+    }
+    return stack.empty() ? csgbounds::PixelRect{} : stack.back();
+}
+
 // Draws a tree Prepare has compiled.
 CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     TreeGl& t = g_tree;
@@ -1398,6 +1425,10 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
         return CsgTreeStatus::Unsupported;
     }
     if (!MakePrograms(t, why)) return CsgTreeStatus::Unsupported;
+    // Where the result can be (before the program is rewritten over counters).
+    csgbounds::Camera cam = csgbounds::CurrentCamera();
+    cam.depthClip = false;
+    csgbounds::PixelRect area = SupportRect(t, tree, cam);
     Group(tree, t.program);
     if (!t.flags) gl.GenBuffers(1, &t.flags);
     GLint stencilBits = 0;
@@ -1474,12 +1505,6 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     glDepthMask(GL_FALSE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
 
-    // Where any leaf can be: the hull of their boxes' rectangles (the part
-    // in front of the near plane included), relative to the viewport.
-    csgbounds::Camera cam = csgbounds::CurrentCamera();
-    cam.depthClip = false;
-    csgbounds::PixelRect area;
-    for (const CsgLeaf& leaf : tree.leaves) area = csgbounds::Hull(area, csgbounds::ScreenRect(cam, leaf.box));
     area = {area.x0 - vp[0], area.y0 - vp[1], area.x1 - vp[0], area.y1 - vp[1]};
     const GLuint none = 0xFFFFFFFFu;
     gl.ClearTexImage(t.winnerTex, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, &none);

@@ -197,6 +197,28 @@ TEST(CsgTree, ConvexTreesAreRoutedByShapeAndSize) {
     }
 }
 
+// Only where the result can be are fragments stored: within a difference's
+// first child, within the common part of an intersection's children.
+TEST(CsgTree, FragmentsAreStoredOnlyWhereTheResultCanBe) {
+    test::HeadlessGL gl(kW, kH);
+    const TreeShape near = BoxTree(-3, -1, -1, -1, 1, 1), far = BoxTree(1, -1, -1, 3, 1, 1);
+    const View view{10, -20, 0};
+    auto fragments = [&](CsgOp op, bool both) {
+        CsgTree t;
+        const uint32_t a = AddShapeLeaf(t, near);
+        t.root = both ? AddTreeNode(t, op, {a, AddShapeLeaf(t, far)}) : a;
+        CsgTreeStatus status = CsgTreeStatus::BadTree;
+        RenderTree(gl, t, view, &status);
+        EXPECT_EQ(status, CsgTreeStatus::Drawn);
+        return LastCsgTreeStats().fragments;
+    };
+    const size_t alone = fragments(CsgOp::Union, false);
+    EXPECT_GT(alone, 1000u);
+    EXPECT_GT(fragments(CsgOp::Union, true), alone + 1000);
+    EXPECT_EQ(fragments(CsgOp::Difference, true), alone) << "the cut lies wholly off the kept box";
+    EXPECT_EQ(fragments(CsgOp::Intersection, true), 0u) << "the boxes do not meet on screen";
+}
+
 // Trees that cannot be drawn are refused with a reason, and nothing is drawn.
 TEST(CsgTree, BadTreesAreRefusedWithAReason) {
     test::HeadlessGL gl(64, 48);
