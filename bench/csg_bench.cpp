@@ -372,7 +372,7 @@ void DrawBall(uintptr_t k) {
 
 // A cube minus n boxes that run right through it along x, y and z in turn,
 // on a grid over its faces, like the holes of a Menger sponge.
-CsgTree CubeMinusBoxes(int n) {
+CsgTree CubeMinusBoxes(int n, bool convex = false) {
     g_treeBoxes.assign(1, CSGBOX{-6, -6, -6, 6, 6, 6});
     const int perAxis = (n + 2) / 3;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(perAxis))));
@@ -386,7 +386,7 @@ CsgTree CubeMinusBoxes(int n) {
     }
     CsgTree t;
     std::vector<uint32_t> nodes;
-    for (size_t k = 0; k < g_treeBoxes.size(); ++k) nodes.push_back(CsgAddLeaf(t, DrawTreeBox, k, g_treeBoxes[k]));
+    for (size_t k = 0; k < g_treeBoxes.size(); ++k) nodes.push_back(CsgAddLeaf(t, DrawTreeBox, k, g_treeBoxes[k], convex));
     t.root = CsgAddNode(t, CsgOp::Difference, nodes);
     return t;
 }
@@ -546,22 +546,31 @@ int main(int argc, char** argv) {
         const auto stages = StageCosts(staged, 3);
         for (int i = 0; i < 5; ++i) PrintStages(modeNames[i], stages[i]);
     }
-    std::printf("trees through the tree path's fragment lists, %d frames each:\n"
+    std::printf("trees through the tree path's fragment lists (the last three with leaves promised convex,"
+                " which sends them to the robust path), %d frames each:\n"
                 "  %-22s %6s %9s %9s %10s %8s %8s %9s %9s %9s\n"
                 "  (MB: the frame's fragment lists; store: counting and storing them)\n",
                 growthRounds, "tree", "leaves", "ms", "ms/leaf", "fragments", "MB", "flt/f", "store ms", "resolve",
                 "colour");
-    for (int scene = 0; scene < 2; ++scene)
+    for (int scene = 0; scene < 3; ++scene)
         for (int n : {10, 100, 1000}) {
-            const CsgTree tree = scene == 0 ? CubeMinusBoxes(n) : UnionOfBalls(n);
+            const CsgTree tree = scene == 0 ? CubeMinusBoxes(n) : scene == 1 ? UnionOfBalls(n) : CubeMinusBoxes(n, true);
             const std::function<void()> frame = [&] {
                 TreeView();
                 COMPILECSGTREE(tree);
             };
             const auto t = TimeInterleaved({frame}, growthRounds);
             const CsgTreeStats st = LastCsgTreeStats();
-            const auto stages = StageCosts({frame}, 3);
             char name[64];
+            if (scene == 2) {
+                // Leaves promised convex: the tree goes to the robust path, with boxes.
+                std::snprintf(name, sizeof name, "cube minus %d, convex", n);
+                std::printf("  %-22s %6zu %9.2f %9.4f %10s %8s %8.1f  (%s)\n", name, tree.leaves.size(), t[0].wall.median,
+                            t[0].wall.median / tree.leaves.size(), "-", "-", t[0].faults,
+                            st.robust ? "robust path" : "fragment lists");
+                continue;
+            }
+            const auto stages = StageCosts({frame}, 3);
             std::snprintf(name, sizeof name, scene == 0 ? "cube minus %d boxes" : "union of %d balls", n);
             std::printf("  %-22s %6zu %9.2f %9.4f %10zu %8.1f %8.1f %9.2f %9.2f %9.2f\n", name, tree.leaves.size(),
                         t[0].wall.median, t[0].wall.median / tree.leaves.size(), st.fragments,
