@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "orvane/csg/csg_bounds.h"
@@ -128,7 +129,8 @@ struct LayerBuffer {
 struct RobustScratch {
     std::vector<csgbounds::PixelRect> aRects, bRects;
     std::vector<char> moved, out;
-    std::vector<size_t> movers;
+    std::vector<size_t> movers, order;
+    std::vector<double> nearest;
 };
 
 struct RobustState {
@@ -246,7 +248,7 @@ void ScissorTo(const Rect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 // cut to `area` (the scissor test is on), each step to its B's rectangle
 // within that.
 void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vector<char>& out, bool clearDepth,
-                  const Rect& area, const std::vector<Rect>& bRects) {
+                  const Rect& area, const std::vector<Rect>& bRects, const std::vector<size_t>& order) {
     Stage(2);
     ScissorTo(area);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -280,7 +282,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vect
     size_t next = 0, quiet = 0, batch = n, done = 0;
     while (batch > 0 && done < n * (n + 1)) {
         for (size_t i = 0; i < batch; ++i) {
-            const size_t k = (next + i) % n;
+            const size_t k = order[(next + i) % n];
             if (out[k]) continue;
             const GLint tag = tags.Next();
             ScissorTo(Intersect(bRects[k], area));
@@ -305,7 +307,7 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vect
         }
         size_t lastMover = batch;
         for (size_t i = 0; i < batch; ++i) {
-            const size_t k = (next + i) % n;
+            const size_t k = order[(next + i) % n];
             if (out[k]) continue;
             GLuint behind = 0, pushed = 0;
             Gl3().GetQueryObjectuiv(csggl::Query(2 * i), GL_QUERY_RESULT, &behind);
@@ -373,6 +375,19 @@ void DrawLayerFaces(ORVANEPROCEDURE a, List B, std::span<const size_t> chunk, bo
 // nearest layer wins, with the depth and colour its own faces give.
 // False, with nothing drawn, when there are several kept solids and the
 // layer buffer cannot be made.
+// The smallest clip-space z of the box's corners: it grows with the distance
+// along the view, in a perspective or an orthographic projection alike.
+double NearestClipZ(const csgbounds::Camera& cam, const CSGBOX& b) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 8; ++i) {
+        const double p[3] = {i & 1 ? b.X1 : b.X0, i & 2 ? b.Y1 : b.Y0, i & 4 ? b.Z1 : b.Z0};
+        double z = cam.m[14];
+        for (int c = 0; c < 3; ++c) z += cam.m[c * 4 + 2] * p[c];
+        nearest = std::min(nearest, z);
+    }
+    return std::isnan(nearest) ? 0.0 : nearest;
+}
+
 bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<const CSGSOLID> boundsB) {
     GLint vp[4], frameDraw = 0, frameRead = 0;
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -405,6 +420,19 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
     bRects.assign(B.size(), whole);
     for (size_t i = 0; i < boundsA.size() && i < A.size(); ++i) aRects[i] = csgbounds::ScreenRect(cam, boundsA[i].BOX);
     for (size_t k = 0; k < boundsB.size() && k < B.size(); ++k) bRects[k] = csgbounds::ScreenRect(cam, boundsB[k].BOX);
+    // The steps in the order of their boxes' nearest points: a surface pushed
+    // through cuts one behind the other then settles in one round, not a
+    // round per cut (the fixed point is the same in any order).
+    sc.order.resize(B.size());
+    sc.nearest.assign(B.size(), 0.0);
+    for (size_t k = 0; k < B.size(); ++k) {
+        sc.order[k] = k;
+        if (k < boundsB.size()) sc.nearest[k] = NearestClipZ(cam, boundsB[k].BOX);
+    }
+    // std::sort, not stable_sort, which takes a buffer each call; ties go by index.
+    std::sort(sc.order.begin(), sc.order.end(), [&](size_t x, size_t y) {
+        return sc.nearest[x] < sc.nearest[y] || (sc.nearest[x] == sc.nearest[y] && x < y);
+    });
     glEnable(GL_SCISSOR_TEST);
     glClearStencil(0);
 
@@ -418,7 +446,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
         const Rect& area = aRects[i];
         if (area.Empty()) continue;
         if (!inFrame) Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
-        ResolveLayer(A[i], B, sc.moved, sc.out, !inFrame, area, bRects);
+        ResolveLayer(A[i], B, sc.moved, sc.out, !inFrame, area, bRects, sc.order);
         // The B that moved the surface, in chunks of as many as the stencil can number.
         sc.movers.clear();
         for (size_t k = 0; k < B.size(); ++k)
