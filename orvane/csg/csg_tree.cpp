@@ -397,12 +397,22 @@ void main() {
 }
 )";
 
-// One atomic a fragment: the pixel's end counted down gives its slot, and
-// leaves the pixel's first slot behind for the resolve pass. A leaf that
-// draws more here than it did when counted (its procedure drew something
-// else) spoils its neighbours' lists, never memory past the band's.
-const char* const kFillShader = R"(#version 430 compatibility
+// Stores each fragment in a slot of its pixel, from the last one down. With
+// STENCIL_FILL 0, by one atomic a fragment: the pixel's end counted down
+// gives the slot and leaves the pixel's first slot behind for the resolve
+// pass. With STENCIL_FILL 1, where the shader can read the stencil, without
+// atomics: cleared after the counting pass and raised by each fragment, the
+// stencil holds how many of the pixel's fragments came before; the k-th takes
+// the k-th slot below the pixel's end, and the counts image keeps the ends.
+// A leaf that draws more here than it did when counted (its procedure drew
+// something else) spoils its neighbours' lists, never memory past the band's.
+const char* const kFillShaderBody = R"(
+#if STENCIL_FILL
+#extension GL_ARM_shader_framebuffer_fetch_depth_stencil : require
+layout(r32ui, binding = 0) uniform readonly uimage2D counts;
+#else
 layout(r32ui, binding = 0) uniform coherent uimage2D counts;
+#endif
 layout(std430, binding = 3) writeonly buffer Frags { uvec2 frags[]; };
 uniform ivec2 origin;
 uniform uint capacity;  // the band's fragments
@@ -410,27 +420,11 @@ uniform uint leaf;
 void main() {
     // Before any branch, where derivatives are defined.
     float slope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));
-    uint slot = imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 0xFFFFFFFFu) - 1u;
-    if (slot >= capacity) return;
-    frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z),
-                        leaf * 2u + (gl_FrontFacing ? 0u : 1u) | packHalf2x16(vec2(slope, 0.0)) << 16u);
-}
-)";
-
-// The same without atomics, where the shader can read the stencil: cleared
-// after the counting pass and raised by each fragment, it holds how many of
-// the pixel's fragments came before; the k-th takes the k-th slot below the
-// pixel's end, as above, and the counts image keeps the ends.
-const char* const kFillStencilShader = R"(#version 430 compatibility
-#extension GL_ARM_shader_framebuffer_fetch_depth_stencil : require
-layout(r32ui, binding = 0) uniform readonly uimage2D counts;
-layout(std430, binding = 3) writeonly buffer Frags { uvec2 frags[]; };
-uniform ivec2 origin;
-uniform uint capacity;  // the band's fragments
-uniform uint leaf;
-void main() {
-    float slope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));
+#if STENCIL_FILL
     uint slot = imageLoad(counts, ivec2(gl_FragCoord.xy) - origin).x - 1u - uint(gl_LastFragStencilARM);
+#else
+    uint slot = imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 0xFFFFFFFFu) - 1u;
+#endif
     if (slot >= capacity) return;
     frags[slot] = uvec2(floatBitsToUint(gl_FragCoord.z),
                         leaf * 2u + (gl_FrontFacing ? 0u : 1u) | packHalf2x16(vec2(slope, 0.0)) << 16u);
@@ -961,30 +955,38 @@ void Forget(TreeGl& t) {
     t = TreeGl{};
 }
 
+// The fill: by the stencil where the driver can, else (and for bands whose
+// stencil counts saturated) by atomics, built when first needed.
+GLuint FillProgram(TreeGl& t, bool byStencil, std::string& log) {
+    const std::string head = "#version 430 compatibility\n#define STENCIL_FILL ";
+    if (byStencil && !t.triedFillStencil) {
+        std::string ignored;  // optional: without it the fill counts with atomics
+        t.fillStencil = Link(Gl43(), GL_FRAGMENT_SHADER, head + "1\n" + kFillShaderBody, ignored);
+        t.triedFillStencil = true;
+    }
+    if (byStencil && t.fillStencil) return t.fillStencil;
+    if (!t.fill) t.fill = Link(Gl43(), GL_FRAGMENT_SHADER, head + "0\n" + kFillShaderBody, log);
+    return t.fill;
+}
+
 bool MakePrograms(TreeGl& t, std::string* why) {
     const Gl43Calls& gl = Gl43();
     std::string log;
     // Each program costs a compilation on the first frame of a process, so
-    // the fall-backs (counting by atomics, the stencil a bit at a time) are
-    // built only when a frame needs them.
+    // the fall-backs (counting and filling by atomics, the stencil a bit at a
+    // time) are built only when a frame needs them.
     if (!t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
     if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
-    if (t.scanBand && !t.fill) t.fill = Link(gl, GL_FRAGMENT_SHADER, kFillShader, log);
-    if (t.fill && !t.triedStencilExport) {
+    const GLuint fill = t.scanBand ? FillProgram(t, t.stencilCounts && g_room.stencilFetch, log) : 0;
+    if (fill && !t.triedStencilExport) {
         // Optional: without it the stencil is written a bit at a time.
         std::string ignored;
         t.stencilExport = Link(gl, GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
         t.triedStencilExport = true;
     }
-    if (t.fill && !t.triedFillStencil) {
-        // Optional too: without it the fill counts with atomics.
-        std::string ignored;
-        t.fillStencil = Link(gl, GL_FRAGMENT_SHADER, kFillStencilShader, ignored);
-        t.triedFillStencil = true;
-    }
     const bool exporting = t.stencilExport && g_room.stencilExport;
-    if (t.fill && !exporting && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
-    if (!t.fill || (!exporting && !t.stencilBit)) {
+    if (fill && !exporting && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
+    if (!fill || (!exporting && !t.stencilBit)) {
         Say(why, "the tree path's shaders did not build: " + log);
         return false;
     }
@@ -1241,8 +1243,13 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // Fill.
     Reserve(t.frags, t.fragsView, t.fragsSize, size_t(total) * 8 + 8, GL_RG32UI);
     gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, t.frags);
-    const bool endsLeft = stencilCounted && t.fillStencil && g_room.stencilFetch;
-    const GLuint fill = endsLeft ? t.fillStencil : t.fill;
+    std::string log;
+    const GLuint fill = FillProgram(t, stencilCounted && g_room.stencilFetch, log);
+    if (!fill) {
+        Say(why, "the tree path's fill shader did not build: " + log);
+        return BandResult::NoShader;
+    }
+    const bool endsLeft = fill == t.fillStencil;
     if (endsLeft) {
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
@@ -1378,7 +1385,7 @@ namespace {
 CsgTreeStatus Prepare(const CsgTree& tree, std::string* why) {
     TreeGl& t = g_tree;
     const Gl43Calls& gl = Gl43();
-    if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.fill && !gl.IsProgram(t.fill)))) {
+    if (gl.usable && (t.context != platform::wglGetCurrentContext() || (t.scanRows && !gl.IsProgram(t.scanRows)))) {
         Forget(t);
         t.context = platform::wglGetCurrentContext();
     }
@@ -1424,6 +1431,9 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
         Say(why, "the tree path needs OpenGL 4.3 (shader storage, image atomics, compute shaders)");
         return CsgTreeStatus::Unsupported;
     }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    t.stencilCounts = stencilBits >= 8;
     if (!MakePrograms(t, why)) return CsgTreeStatus::Unsupported;
     // Where the result can be (before the program is rewritten over counters).
     csgbounds::Camera cam = csgbounds::CurrentCamera();
@@ -1431,9 +1441,6 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     csgbounds::PixelRect area = SupportRect(t, tree, cam);
     Group(tree, t.program);
     if (!t.flags) gl.GenBuffers(1, &t.flags);
-    GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    t.stencilCounts = stencilBits >= 8;
 
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
