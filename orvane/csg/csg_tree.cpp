@@ -957,15 +957,16 @@ void Forget(TreeGl& t) {
 
 // The fill: by the stencil where the driver can, else (and for bands whose
 // stencil counts saturated) by atomics, built when first needed.
+// Called every band: strings are made only when a program is built.
 GLuint FillProgram(TreeGl& t, bool byStencil, std::string& log) {
-    const std::string head = "#version 430 compatibility\n#define STENCIL_FILL ";
+    constexpr const char* kHead = "#version 430 compatibility\n#define STENCIL_FILL ";
     if (byStencil && !t.triedFillStencil) {
         std::string ignored;  // optional: without it the fill counts with atomics
-        t.fillStencil = Link(Gl43(), GL_FRAGMENT_SHADER, head + "1\n" + kFillShaderBody, ignored);
+        t.fillStencil = Link(Gl43(), GL_FRAGMENT_SHADER, std::string(kHead) + "1\n" + kFillShaderBody, ignored);
         t.triedFillStencil = true;
     }
     if (byStencil && t.fillStencil) return t.fillStencil;
-    if (!t.fill) t.fill = Link(Gl43(), GL_FRAGMENT_SHADER, head + "0\n" + kFillShaderBody, log);
+    if (!t.fill) t.fill = Link(Gl43(), GL_FRAGMENT_SHADER, std::string(kHead) + "0\n" + kFillShaderBody, log);
     return t.fill;
 }
 
