@@ -457,6 +457,18 @@ uniform bool anyNear;  // whether any leaf's box reaches the near plane
 uniform int counterCount;
 uniform bool endsLeft;  // the fill left each pixel's end in `starts`, not its first slot (the stencil fill)
 
+// Loop steps taken by this pixel. llvmpipe ends every loop of an invocation,
+// silently, once all of them together have stepped 65535 times; counting
+// them (every loop below steps here) turns that into an overflow the frame
+// is drawn again for, with a wider window, or refused: never a wrong pixel.
+uint spent = 0u;
+void Spend() {
+    if (++spent > STEP_BUDGET) {
+        atomicOr(overflow, 4u);
+        discard;
+    }
+}
+
 uint ids[CAP];
 int wind[CAP];
 int threshold[CAP];
@@ -479,8 +491,8 @@ uint CounterOf(uint leaf) { return texelFetch(code, codeLength + leafCount + int
 int Find(uint id) { return int(id); }
 #else
 int Find(uint id) {
-    for (int i = 0; i < distinct; ++i)
-        if (ids[i] == id) return i;
+    for (int i = 0; i < distinct; ++i) { Spend();
+        if (ids[i] == id) return i; }
     return -1;
 }
 #endif
@@ -499,13 +511,13 @@ void SetInside(int s) {
 #if MASK_COUNT > 0
 const uint MASKS[MASK_COUNT * WORDS] = uint[](MASK_WORDS);
 bool Any(int m) {
-    for (int w = 0; w < WORDS; ++w)
-        if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true;
+    for (int w = 0; w < WORDS; ++w) { Spend();
+        if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true; }
     return false;
 }
 bool All(int m) {
-    for (int w = 0; w < WORDS; ++w)
-        if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false;
+    for (int w = 0; w < WORDS; ++w) { Spend();
+        if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false; }
     return true;
 }
 #endif
@@ -527,7 +539,7 @@ bool Evaluate(uint other, bool otherInside) {
 bool Evaluate(uint other, bool otherInside) {
     bool stack[STACK];
     int top = 0;
-    for (int i = 0; i < codeLength; ++i) {
+    for (int i = 0; i < codeLength; ++i) { Spend();
         uint ins = texelFetch(code, i).x;
         uint op = ins >> 30u;
         uint arg = ins & 0x3FFFFFFFu;
@@ -539,13 +551,13 @@ bool Evaluate(uint other, bool otherInside) {
             bool v;
             if (op == 1u) {
                 v = false;
-                for (int k = base; k < top; ++k) v = v || stack[k];
+                for (int k = base; k < top; ++k) { Spend(); v = v || stack[k]; }
             } else if (op == 2u) {
                 v = true;
-                for (int k = base; k < top; ++k) v = v && stack[k];
+                for (int k = base; k < top; ++k) { Spend(); v = v && stack[k]; }
             } else {
                 v = stack[base];
-                for (int k = base + 1; k < top; ++k) v = v && !stack[k];
+                for (int k = base + 1; k < top; ++k) { Spend(); v = v && !stack[k]; }
             }
             top = base;
             stack[top++] = v;
@@ -563,8 +575,8 @@ int groupSize = 0;
 // leaf alone put back as it was before the group, the result is outside.
 bool Responsible(uint leaf) {
     int delta = 0;
-    for (int i = 0; i < groupSize; ++i)
-        if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1;
+    for (int i = 0; i < groupSize; ++i) { Spend();
+        if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1; }
     if (delta == 0) return false;
     int s = Find(CounterOf(leaf));
     return !Evaluate(ids[s], wind[s] - delta >= threshold[s]);
@@ -577,18 +589,18 @@ bool Responsible(uint leaf) {
 uvec2 Shown() {
     bool responsible[GROUP];
     bool anyResponsible = false, anyFront = false;
-    for (int i = 0; i < groupSize; ++i) {
+    for (int i = 0; i < groupSize; ++i) { Spend();
         responsible[i] = Responsible(Leaf(group[i].y));
         anyResponsible = anyResponsible || responsible[i];
     }
-    for (int i = 0; i < groupSize; ++i) {
+    for (int i = 0; i < groupSize; ++i) { Spend();
         responsible[i] = responsible[i] || !anyResponsible;
         anyFront = anyFront || (responsible[i] && (group[i].y & 1u) == 0u);
     }
-    for (int i = 0; i < groupSize; ++i) responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u);
+    for (int i = 0; i < groupSize; ++i) { Spend(); responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u); }
     float nearest = 1e30, nearestSlope = 0.0;
     uint nearestLeaf = 0xFFFFFFFFu;
-    for (int i = 0; i < groupSize; ++i) {
+    for (int i = 0; i < groupSize; ++i) { Spend();
         if (!responsible[i]) continue;
         float d = uintBitsToFloat(group[i].x);
         uint leaf = Leaf(group[i].y);
@@ -597,7 +609,7 @@ uvec2 Shown() {
     }
     uint best = 0xFFFFFFFFu;
     float bestDepth = 0.0;
-    for (int i = 0; i < groupSize; ++i) {
+    for (int i = 0; i < groupSize; ++i) { Spend();
         if (!responsible[i]) continue;
         float d = uintBitsToFloat(group[i].x);
         if (d - nearest >= tie + max(Slope(group[i].y), nearestSlope) / 16.0) continue;
@@ -624,18 +636,20 @@ uint ww[WINDOW];
 
 // Without branches: the crossing carried down the window swaps with each
 // farther one it meets (branching there made the whole resolve pass
-// nearly twice as slow on llvmpipe).
-void Insert(float d, uint word) {
-    for (int i = 0; i < WINDOW; ++i) {
-        bool nearer = d < wd[i];
-        float keptDepth = wd[i];
-        uint keptWord = ww[i];
-        wd[i] = nearer ? d : keptDepth;
-        ww[i] = nearer ? word : keptWord;
-        d = nearer ? keptDepth : d;
-        word = nearer ? keptWord : word;
+// nearly twice as slow on llvmpipe). Written out, a step per place
+// (INSERT_STEPS), not as a loop: llvmpipe left the loop a loop, whose steps
+// count against its limit.
+#define INSERT_STEP(i)                   \
+    {                                    \
+        bool nearer = d < wd[i];         \
+        float keptDepth = wd[i];         \
+        uint keptWord = ww[i];           \
+        wd[i] = nearer ? d : keptDepth;  \
+        ww[i] = nearer ? word : keptWord; \
+        d = nearer ? keptDepth : d;      \
+        word = nearer ? keptWord : word; \
     }
-}
+void Insert(float d, uint word) { INSERT_STEPS }
 
 // Writes the face shown by the group now in `group`; false where that is at
 // or beyond the far plane.
@@ -656,10 +670,10 @@ void Show(ivec2 p) {
 void WalkGroup(inout float applied, float start, float startSlope, out float last, out float next, out float nextSlope) {
     last = start;
     float lastSlope = startSlope;
-    while (true) {
+    while (true) { Spend();
         next = 1e30;
         nextSlope = 0.0;
-        for (uint f = first; f < end; ++f) {
+        for (uint f = first; f < end; ++f) { Spend();
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > applied && d <= last) {
@@ -678,7 +692,7 @@ void WalkGroup(inout float applied, float start, float startSlope, out float las
 
 // The crossings of depths in (from, last] into `group`.
 void CollectGroup(float from, float last) {
-    for (uint f = first; f < end; ++f) {
+    for (uint f = first; f < end; ++f) { Spend();
         uvec2 fr = Frag(f);
         float d = uintBitsToFloat(fr.x);
         if (d <= from || d > last) continue;
@@ -721,22 +735,22 @@ void main() {
         end = p.x + 1 < size.x ? texelFetch(starts, p + ivec2(1, 0), 0).x : texelFetch(rows, y + 1).x;
     }
     if (end <= first) discard;
-    for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
-    for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
+    for (int w = 0; w < WORDS; ++w) { Spend(); inside[w] = 0u; }
+    for (int k = 0; k < WINDOW; ++k) { Spend(); wd[k] = 1e30; }
     // Windings at the near plane: minus the sum of each leaf's crossings.
     // A leaf whose box lies wholly beyond the near plane cannot hold it: its
     // winding there is 0 whatever its crossings sum to, which keeps a leaf
     // that is not closed (a cone without its base) right as seen from outside.
     // And the first window.
 #if DIRECT
-    for (int s = 0; s < counterCount; ++s) {
+    for (int s = 0; s < counterCount; ++s) { Spend();
         ids[s] = uint(s);
         wind[s] = 0;
         threshold[s] = int(texelFetch(code, codeLength + 2 * leafCount + s).x);
     }
     distinct = counterCount;
 #endif
-    for (uint f = first; f < end; ++f) {
+    for (uint f = first; f < end; ++f) { Spend();
         uvec2 fr = Frag(f);
 #if DIRECT
         if (anyNear) {
@@ -762,7 +776,7 @@ void main() {
         float d = uintBitsToFloat(fr.x);
         if (d < wd[WINDOW - 1]) Insert(d, fr.y);
     }
-    for (int s = 0; s < distinct; ++s) SetInside(s);
+    for (int s = 0; s < distinct; ++s) { Spend(); SetInside(s); }
 
     bool before = Evaluate(0xFFFFFFFFu, false);
     // Groups in depth order: a group runs from the nearest crossing not yet
@@ -775,22 +789,22 @@ void main() {
 #if WINDOW == 1
     // Lists this short are cheaper to walk once per group.
     float start = wd[0], startSlope = Slope(ww[0]);
-    while (start < 1e29)
-        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return;
+    while (start < 1e29) { Spend();
+        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return; }
     discard;
 #endif
-    while (wd[0] < 1e29) {
+    while (wd[0] < 1e29) { Spend();
         bool full = wd[WINDOW - 1] < 1e29;  // more may lie beyond the window
         int groupStart = 0;
         float lastSlope = Slope(ww[0]);
         Count(ww[0], 1);
-        for (int i = 1; i < WINDOW; ++i) {
+        for (int i = 1; i < WINDOW; ++i) { Spend();
             if (wd[i] >= 1e29) break;
             if (wd[i] - wd[i - 1] >= tie + max(Slope(ww[i]), lastSlope) / 16.0) {
                 bool after = Evaluate(0xFFFFFFFFu, false);
                 if (!before && after) {
-                    for (int k = 0; k < WINDOW; ++k)
-                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
+                    for (int k = 0; k < WINDOW; ++k) { Spend();
+                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
                     Show(p);
                     return;
                 }
@@ -807,23 +821,23 @@ void main() {
             // Nothing lies beyond the window: its last group is whole.
             bool after = Evaluate(0xFFFFFFFFu, false);
             if (!before && after) {
-                for (int k = 0; k < WINDOW; ++k)
-                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
+                for (int k = 0; k < WINDOW; ++k) { Spend();
+                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
                 Show(p);
                 return;
             }
             break;
         }
         // The last group may go on beyond the window: it is taken back.
-        for (int k = 0; k < WINDOW; ++k)
-            if (k >= groupStart) Count(ww[k], -1);
+        for (int k = 0; k < WINDOW; ++k) { Spend();
+            if (k >= groupStart) Count(ww[k], -1); }
         if (groupStart == 0) {
             // One group fills the window: it is walked alone.
             float next, nextSlope;
             if (WalkAndShow(p, applied, before, wd[0], Slope(ww[0]), next, nextSlope)) return;
         }
-        for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
-        for (uint f = first; f < end; ++f) {
+        for (int k = 0; k < WINDOW; ++k) { Spend(); wd[k] = 1e30; }
+        for (uint f = first; f < end; ++f) { Spend();
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > applied && d < wd[WINDOW - 1]) Insert(d, fr.y);
@@ -927,6 +941,7 @@ struct TreeGl {
     bool anyNear = false;  // whether any leaf's box reaches the near plane this frame
     int nextCap = 0;  // distinct counters per pixel the resolve pass is made for (0: the room's)
     int nextGroup = 0;  // coplanar crossings of the surface shown it has room for (0: kFirstGroup)
+    int nextWindow = 1;  // the narrowest window the resolve pass takes (wider after too many steps)
 };
 TreeGl g_tree;
 
@@ -940,6 +955,13 @@ constexpr int kMostDistinctLeaves = 4096;
 constexpr int kFirstGroup = 16, kMostGroup = 1024;
 // Crossings settled per walk of a pixel's list.
 constexpr int kWindow = 8;
+// The widest window, taken where a pixel's list is so long and its surface
+// so deep that the walks would pass the step budget: a walk per 32 crossings.
+constexpr int kMostWindow = 32;
+// Loop steps a pixel of the resolve pass may take: under half of llvmpipe's
+// silent limit of 65535 for all loops of an invocation together, since the
+// driver also counts each loop's last test, which the shader does not.
+constexpr int kStepBudget = 30000;
 // Mean crossings per pixel of the band's rectangle above which the window is used.
 constexpr double kLongLists = 4.0;
 // Window depths closer than this, plus a sixteenth of the steeper face's
@@ -1066,11 +1088,15 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
         maskWords += std::to_string(masks[i]);
         maskWords += 'u';
     }
+    std::string insertSteps;
+    for (int i = 0; i < window; ++i) insertSteps += "INSERT_STEP(" + std::to_string(i) + ") ";
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define DIRECT " + (direct ? "1" : "0") +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
                                "\n#define GROUP " + std::to_string(group) + "\n#define WINDOW " +
-                               std::to_string(window) + "\n#define INLINE_TREE " + (inlined ? "1" : "0") +
+                               std::to_string(window) + "\n#define INSERT_STEPS " + insertSteps +
+                               "\n#define STEP_BUDGET " + std::to_string(kStepBudget) + "u" +
+                               "\n#define INLINE_TREE " + (inlined ? "1" : "0") +
                                "\n#define TREE_EXPRESSION " + expression + "\n#define MASK_COUNT " +
                                std::to_string(masks.size() / size_t(w)) + "\n#define MASK_WORDS " + maskWords +
                                "\n" + kResolveShaderBody;
@@ -1142,12 +1168,13 @@ void Barrier() {
 
 enum class BandResult { Done, TooMany, Overflow, NoShader };
 // The resolve pass's overflow flags.
-constexpr GLuint kTooManyCounters = 1, kTooManyCoplanar = 2;
+constexpr GLuint kTooManyCounters = 1, kTooManyCoplanar = 2, kTooManySteps = 4;
 
 // Counts, scans, fills and resolves one band of rows. The clip plane, depth
 // clamp and the rest of the drawing state are set by the caller.
 BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::PixelRect& area, Band band,
-                       size_t& bandFragments, GLuint& overflow, int cap, int group, std::string* why) {
+                       size_t& bandFragments, GLuint& overflow, int cap, int group, int& windowUsed,
+                       std::string* why) {
     const Gl43Calls& gl = Gl43();
     const int w = vp[2], h = band.y1 - band.y0;
     glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
@@ -1233,7 +1260,8 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
     // Pixels with many crossings are walked a window of them at a time;
     // where lists are short on the whole, once per group is cheaper.
     const double mean = double(total) / std::max(1.0, double(area.x1 - area.x0) * h);
-    const int window = mean > kLongLists ? kWindow : 1;
+    const int window = std::max(mean > kLongLists ? kWindow : 1, t.nextWindow);
+    windowUsed = window;
     // A tree with no more counters than the room gives each its own slot:
     // no search for a crossing's counter, no overflow.
     const bool direct = t.program.counters <= uint32_t(cap);
@@ -1539,7 +1567,9 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
         csggl::Stage(2);
         size_t bandFragments = 0;
         GLuint overflow = 0;
-        const BandResult r = ResolveBand(t, tree, vp, area, bands[b], bandFragments, overflow, cap, group, why);
+        int window = 1;
+        const BandResult r =
+            ResolveBand(t, tree, vp, area, bands[b], bandFragments, overflow, cap, group, window, why);
         if (r == BandResult::NoShader) {
             status = CsgTreeStatus::Unsupported;
             break;
@@ -1568,8 +1598,15 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
                 status = CsgTreeStatus::TooComplex;
                 break;
             }
+            if ((overflow & kTooManySteps) && window >= kMostWindow) {
+                Say(why, "a pixel's fragments take more than " + std::to_string(kStepBudget) +
+                             " steps to resolve, more than the driver lets a shader take");
+                status = CsgTreeStatus::TooComplex;
+                break;
+            }
             if (overflow & kTooManyCounters) cap *= 2;
             if (overflow & kTooManyCoplanar) group *= 2;
+            if (overflow & kTooManySteps) t.nextWindow = window == 1 ? kWindow : kMostWindow;
             t.nextCap = cap;
             t.nextGroup = group;
             // The band is done again with more room; its depth writes were
@@ -1703,6 +1740,7 @@ void SetCsgTreeRoom(const CsgTreeRoom& room) {
     g_room.fragmentBytes = std::max<size_t>(room.fragmentBytes, 64);
     g_tree.nextCap = 0;
     g_tree.nextGroup = 0;
+    g_tree.nextWindow = 1;
 }
 
 CsgTreeStats LastCsgTreeStats() { return g_stats; }

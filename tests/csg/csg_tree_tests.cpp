@@ -219,6 +219,49 @@ TEST(CsgTree, FragmentsAreStoredOnlyWhereTheResultCanBe) {
     EXPECT_EQ(fragments(CsgOp::Intersection, true), 0u) << "the boxes do not meet on screen";
 }
 
+// A leaf of n thin slabs stacked along z and a cylinder cut down to the gap
+// above the lowest: 2n crossings on the middle rays, the surface shown behind
+// all of them. llvmpipe stops every loop of a shader invocation, silently,
+// after 65535 steps in all; the resolve pass counts its steps and, past its
+// budget, walks the lists with a wider window, or refuses the frame.
+TEST(CsgTree, PixelsNeedingManyStepsAreDrawnWithAWiderWindowOrRefused) {
+    test::HeadlessGL gl(kW, kH);
+    auto slabs = [](int n, double dist) {
+        TreeCase c;
+        c.view = View{dist, -10, 0, 0, 0, 20};
+        TreeShape stack = BoxTree(-2, -2, 0, 2, 2, 0.00625);
+        for (int k = 1; k < n; ++k)
+            stack = Joined(std::move(stack), BoxTree(-2, -2, 0.0125 * k, 2, 2, 0.0125 * k + 0.00625));
+        const uint32_t kept = c.Leaf(std::move(stack));
+        const uint32_t cut = c.Leaf(CylinderTree(0, 0, 0.01, 0.0125 * n + 1, 1, 1, 32));
+        c.tree.root = AddTreeNode(c.tree, CsgOp::Difference, {kept, cut});
+        return c;
+    };
+    {
+        // 600 crossings: past the budget with a window of 8, within it with 32.
+        const TreeCase c = slabs(300, 8);
+        const TruthTree tt = CaptureTree(c.tree);
+        CsgTreeStatus status = CsgTreeStatus::BadTree;
+        std::string why;
+        const Image img = RenderTree(gl, c.tree, c.view, &status, &why);
+        ASSERT_EQ(status, CsgTreeStatus::Drawn) << why;
+        const TreeComparison got = CompareTreeWithTruth(TrueTree(kW, kH, tt, c.view), tt, img);
+        EXPECT_EQ(got.wrong, 0) << got.firstWrong;
+        EXPECT_GT(got.shown, 5000);
+        EXPECT_GT(LastCsgTreeStats().resolves, LastCsgTreeStats().bands) << "the band should have been done again";
+    }
+    {
+        // 2000 crossings: past the budget even with the widest window.
+        const TreeCase c = slabs(1000, 24);
+        CsgTreeStatus status = CsgTreeStatus::Drawn;
+        std::string why;
+        RenderTree(gl, c.tree, c.view, &status, &why);
+        EXPECT_EQ(status, CsgTreeStatus::TooComplex);
+        EXPECT_NE(why.find("steps"), std::string::npos) << why;
+    }
+    SetCsgTreeRoom({});
+}
+
 // Trees that cannot be drawn are refused with a reason, and nothing is drawn.
 TEST(CsgTree, BadTreesAreRefusedWithAReason) {
     test::HeadlessGL gl(64, 48);
