@@ -31,6 +31,7 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -462,8 +463,9 @@ uniform bool endsLeft;  // the fill left each pixel's end in `starts`, not its f
 // them (every loop below steps here) turns that into an overflow the frame
 // is drawn again for, with a wider window, or refused: never a wrong pixel.
 uint spent = 0u;
-void Spend() {
-    if (++spent > STEP_BUDGET) {
+void Spend(uint steps) {
+    spent += steps;
+    if (spent > STEP_BUDGET) {
         atomicOr(overflow, 4u);
         discard;
     }
@@ -491,7 +493,8 @@ uint CounterOf(uint leaf) { return texelFetch(code, codeLength + leafCount + int
 int Find(uint id) { return int(id); }
 #else
 int Find(uint id) {
-    for (int i = 0; i < distinct; ++i) { Spend();
+    Spend(uint(distinct) + 1u);
+    for (int i = 0; i < distinct; ++i) {
         if (ids[i] == id) return i; }
     return -1;
 }
@@ -511,12 +514,14 @@ void SetInside(int s) {
 #if MASK_COUNT > 0
 const uint MASKS[MASK_COUNT * WORDS] = uint[](MASK_WORDS);
 bool Any(int m) {
-    for (int w = 0; w < WORDS; ++w) { Spend();
+    Spend(uint(WORDS) + 1u);
+    for (int w = 0; w < WORDS; ++w) {
         if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true; }
     return false;
 }
 bool All(int m) {
-    for (int w = 0; w < WORDS; ++w) { Spend();
+    Spend(uint(WORDS) + 1u);
+    for (int w = 0; w < WORDS; ++w) {
         if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false; }
     return true;
 }
@@ -539,7 +544,10 @@ bool Evaluate(uint other, bool otherInside) {
 bool Evaluate(uint other, bool otherInside) {
     bool stack[STACK];
     int top = 0;
-    for (int i = 0; i < codeLength; ++i) { Spend();
+    // The program's steps, its operations' loops over their children (as
+    // many as the pushes) and their last tests.
+    Spend(uint(3 * codeLength) + 1u);
+    for (int i = 0; i < codeLength; ++i) {
         uint ins = texelFetch(code, i).x;
         uint op = ins >> 30u;
         uint arg = ins & 0x3FFFFFFFu;
@@ -551,13 +559,13 @@ bool Evaluate(uint other, bool otherInside) {
             bool v;
             if (op == 1u) {
                 v = false;
-                for (int k = base; k < top; ++k) { Spend(); v = v || stack[k]; }
+                for (int k = base; k < top; ++k) v = v || stack[k];
             } else if (op == 2u) {
                 v = true;
-                for (int k = base; k < top; ++k) { Spend(); v = v && stack[k]; }
+                for (int k = base; k < top; ++k) v = v && stack[k];
             } else {
                 v = stack[base];
-                for (int k = base + 1; k < top; ++k) { Spend(); v = v && !stack[k]; }
+                for (int k = base + 1; k < top; ++k) v = v && !stack[k];
             }
             top = base;
             stack[top++] = v;
@@ -575,7 +583,8 @@ int groupSize = 0;
 // leaf alone put back as it was before the group, the result is outside.
 bool Responsible(uint leaf) {
     int delta = 0;
-    for (int i = 0; i < groupSize; ++i) { Spend();
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) {
         if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1; }
     if (delta == 0) return false;
     int s = Find(CounterOf(leaf));
@@ -589,18 +598,22 @@ bool Responsible(uint leaf) {
 uvec2 Shown() {
     bool responsible[GROUP];
     bool anyResponsible = false, anyFront = false;
-    for (int i = 0; i < groupSize; ++i) { Spend();
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) {
         responsible[i] = Responsible(Leaf(group[i].y));
         anyResponsible = anyResponsible || responsible[i];
     }
-    for (int i = 0; i < groupSize; ++i) { Spend();
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) {
         responsible[i] = responsible[i] || !anyResponsible;
         anyFront = anyFront || (responsible[i] && (group[i].y & 1u) == 0u);
     }
-    for (int i = 0; i < groupSize; ++i) { Spend(); responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u); }
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) { responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u); }
     float nearest = 1e30, nearestSlope = 0.0;
     uint nearestLeaf = 0xFFFFFFFFu;
-    for (int i = 0; i < groupSize; ++i) { Spend();
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) {
         if (!responsible[i]) continue;
         float d = uintBitsToFloat(group[i].x);
         uint leaf = Leaf(group[i].y);
@@ -609,7 +622,8 @@ uvec2 Shown() {
     }
     uint best = 0xFFFFFFFFu;
     float bestDepth = 0.0;
-    for (int i = 0; i < groupSize; ++i) { Spend();
+    Spend(uint(groupSize) + 1u);
+    for (int i = 0; i < groupSize; ++i) {
         if (!responsible[i]) continue;
         float d = uintBitsToFloat(group[i].x);
         if (d - nearest >= tie + max(Slope(group[i].y), nearestSlope) / 16.0) continue;
@@ -636,20 +650,20 @@ uint ww[WINDOW];
 
 // Without branches: the crossing carried down the window swaps with each
 // farther one it meets (branching there made the whole resolve pass
-// nearly twice as slow on llvmpipe). Written out, a step per place
-// (INSERT_STEPS), not as a loop: llvmpipe left the loop a loop, whose steps
-// count against its limit.
-#define INSERT_STEP(i)                   \
-    {                                    \
-        bool nearer = d < wd[i];         \
-        float keptDepth = wd[i];         \
-        uint keptWord = ww[i];           \
-        wd[i] = nearer ? d : keptDepth;  \
-        ww[i] = nearer ? word : keptWord; \
-        d = nearer ? keptDepth : d;      \
-        word = nearer ? keptWord : word; \
+// nearly twice as slow on llvmpipe; writing the steps out without a loop,
+// 15 % slower).
+void Insert(float d, uint word) {
+    Spend(uint(WINDOW) + 1u);
+    for (int i = 0; i < WINDOW; ++i) {
+        bool nearer = d < wd[i];
+        float keptDepth = wd[i];
+        uint keptWord = ww[i];
+        wd[i] = nearer ? d : keptDepth;
+        ww[i] = nearer ? word : keptWord;
+        d = nearer ? keptDepth : d;
+        word = nearer ? keptWord : word;
     }
-void Insert(float d, uint word) { INSERT_STEPS }
+}
 
 // Writes the face shown by the group now in `group`; false where that is at
 // or beyond the far plane.
@@ -670,10 +684,11 @@ void Show(ivec2 p) {
 void WalkGroup(inout float applied, float start, float startSlope, out float last, out float next, out float nextSlope) {
     last = start;
     float lastSlope = startSlope;
-    while (true) { Spend();
+    while (true) { Spend(1u);
         next = 1e30;
         nextSlope = 0.0;
-        for (uint f = first; f < end; ++f) { Spend();
+        Spend(end - first + 1u);
+        for (uint f = first; f < end; ++f) {
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > applied && d <= last) {
@@ -692,7 +707,8 @@ void WalkGroup(inout float applied, float start, float startSlope, out float las
 
 // The crossings of depths in (from, last] into `group`.
 void CollectGroup(float from, float last) {
-    for (uint f = first; f < end; ++f) { Spend();
+    Spend(end - first + 1u);
+    for (uint f = first; f < end; ++f) {
         uvec2 fr = Frag(f);
         float d = uintBitsToFloat(fr.x);
         if (d <= from || d > last) continue;
@@ -735,22 +751,26 @@ void main() {
         end = p.x + 1 < size.x ? texelFetch(starts, p + ivec2(1, 0), 0).x : texelFetch(rows, y + 1).x;
     }
     if (end <= first) discard;
-    for (int w = 0; w < WORDS; ++w) { Spend(); inside[w] = 0u; }
-    for (int k = 0; k < WINDOW; ++k) { Spend(); wd[k] = 1e30; }
+    Spend(uint(WORDS) + 1u);
+    for (int w = 0; w < WORDS; ++w) { inside[w] = 0u; }
+    Spend(uint(WINDOW) + 1u);
+    for (int k = 0; k < WINDOW; ++k) { wd[k] = 1e30; }
     // Windings at the near plane: minus the sum of each leaf's crossings.
     // A leaf whose box lies wholly beyond the near plane cannot hold it: its
     // winding there is 0 whatever its crossings sum to, which keeps a leaf
     // that is not closed (a cone without its base) right as seen from outside.
     // And the first window.
 #if DIRECT
-    for (int s = 0; s < counterCount; ++s) { Spend();
+    Spend(uint(counterCount) + 1u);
+    for (int s = 0; s < counterCount; ++s) {
         ids[s] = uint(s);
         wind[s] = 0;
         threshold[s] = int(texelFetch(code, codeLength + 2 * leafCount + s).x);
     }
     distinct = counterCount;
 #endif
-    for (uint f = first; f < end; ++f) { Spend();
+    Spend(end - first + 1u);
+    for (uint f = first; f < end; ++f) {
         uvec2 fr = Frag(f);
 #if DIRECT
         if (anyNear) {
@@ -776,7 +796,8 @@ void main() {
         float d = uintBitsToFloat(fr.x);
         if (d < wd[WINDOW - 1]) Insert(d, fr.y);
     }
-    for (int s = 0; s < distinct; ++s) { Spend(); SetInside(s); }
+    Spend(uint(distinct) + 1u);
+    for (int s = 0; s < distinct; ++s) { SetInside(s); }
 
     bool before = Evaluate(0xFFFFFFFFu, false);
     // Groups in depth order: a group runs from the nearest crossing not yet
@@ -789,21 +810,23 @@ void main() {
 #if WINDOW == 1
     // Lists this short are cheaper to walk once per group.
     float start = wd[0], startSlope = Slope(ww[0]);
-    while (start < 1e29) { Spend();
+    while (start < 1e29) { Spend(1u);
         if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return; }
     discard;
 #endif
-    while (wd[0] < 1e29) { Spend();
+    while (wd[0] < 1e29) { Spend(1u);
         bool full = wd[WINDOW - 1] < 1e29;  // more may lie beyond the window
         int groupStart = 0;
         float lastSlope = Slope(ww[0]);
         Count(ww[0], 1);
-        for (int i = 1; i < WINDOW; ++i) { Spend();
+        Spend(uint(WINDOW));
+        for (int i = 1; i < WINDOW; ++i) {
             if (wd[i] >= 1e29) break;
             if (wd[i] - wd[i - 1] >= tie + max(Slope(ww[i]), lastSlope) / 16.0) {
                 bool after = Evaluate(0xFFFFFFFFu, false);
                 if (!before && after) {
-                    for (int k = 0; k < WINDOW; ++k) { Spend();
+                    Spend(uint(WINDOW) + 1u);
+                    for (int k = 0; k < WINDOW; ++k) {
                         if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
                     Show(p);
                     return;
@@ -821,7 +844,8 @@ void main() {
             // Nothing lies beyond the window: its last group is whole.
             bool after = Evaluate(0xFFFFFFFFu, false);
             if (!before && after) {
-                for (int k = 0; k < WINDOW; ++k) { Spend();
+                Spend(uint(WINDOW) + 1u);
+                for (int k = 0; k < WINDOW; ++k) {
                     if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
                 Show(p);
                 return;
@@ -829,15 +853,18 @@ void main() {
             break;
         }
         // The last group may go on beyond the window: it is taken back.
-        for (int k = 0; k < WINDOW; ++k) { Spend();
+        Spend(uint(WINDOW) + 1u);
+        for (int k = 0; k < WINDOW; ++k) {
             if (k >= groupStart) Count(ww[k], -1); }
         if (groupStart == 0) {
             // One group fills the window: it is walked alone.
             float next, nextSlope;
             if (WalkAndShow(p, applied, before, wd[0], Slope(ww[0]), next, nextSlope)) return;
         }
-        for (int k = 0; k < WINDOW; ++k) { Spend(); wd[k] = 1e30; }
-        for (uint f = first; f < end; ++f) { Spend();
+        Spend(uint(WINDOW) + 1u);
+        for (int k = 0; k < WINDOW; ++k) { wd[k] = 1e30; }
+        Spend(end - first + 1u);
+        for (uint f = first; f < end; ++f) {
             uvec2 fr = Frag(f);
             float d = uintBitsToFloat(fr.x);
             if (d > applied && d < wd[WINDOW - 1]) Insert(d, fr.y);
@@ -942,6 +969,7 @@ struct TreeGl {
     int nextCap = 0;  // distinct counters per pixel the resolve pass is made for (0: the room's)
     int nextGroup = 0;  // coplanar crossings of the surface shown it has room for (0: kFirstGroup)
     int nextWindow = 1;  // the narrowest window the resolve pass takes (wider after too many steps)
+    uint64_t stepBudget = 0;  // loop steps a pixel of the resolve pass may take (StepBudget)
 };
 TreeGl g_tree;
 
@@ -958,10 +986,24 @@ constexpr int kWindow = 8;
 // The widest window, taken where a pixel's list is so long and its surface
 // so deep that the walks would pass the step budget: a walk per 32 crossings.
 constexpr int kMostWindow = 32;
-// Loop steps a pixel of the resolve pass may take: under half of llvmpipe's
-// silent limit of 65535 for all loops of an invocation together, since the
-// driver also counts each loop's last test, which the shader does not.
-constexpr int kStepBudget = 30000;
+// llvmpipe ends every loop of a fragment shader invocation, silently, once
+// all of them together have stepped 65535 times; an invocation shades a 4 x 4
+// block of pixels, a vector of them (as many as its vector width holds) after
+// another, all against that one count. So the resolve pass's pixels may take
+// 65535 / (vectors a block) steps, less a margin. Other drivers set no such
+// limit here.
+uint64_t StepBudget() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || !std::strstr(renderer, "llvmpipe")) return uint64_t{1} << 31;
+    int bits = 128;  // "llvmpipe (LLVM 15.0.6, 256 bits)"; the narrowest if not said
+    if (const char* b = std::strstr(renderer, " bits")) {
+        const char* start = b;
+        while (start > renderer && start[-1] >= '0' && start[-1] <= '9') --start;
+        if (start < b) bits = std::max(32, std::atoi(start));
+    }
+    const int vectors = std::max(1, 16 / std::max(1, bits / 32));
+    return 65535 / vectors - 1000;
+}
 // Mean crossings per pixel of the band's rectangle above which the window is used.
 constexpr double kLongLists = 4.0;
 // Window depths closer than this, plus a sixteenth of the steeper face's
@@ -998,6 +1040,7 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     // Each program costs a compilation on the first frame of a process, so
     // the fall-backs (counting and filling by atomics, the stencil a bit at a
     // time) are built only when a frame needs them.
+    if (!t.stepBudget) t.stepBudget = StepBudget();
     if (!t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
     if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
     const GLuint fill = t.scanBand ? FillProgram(t, t.stencilCounts && g_room.stencilFetch, log) : 0;
@@ -1088,14 +1131,12 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
         maskWords += std::to_string(masks[i]);
         maskWords += 'u';
     }
-    std::string insertSteps;
-    for (int i = 0; i < window; ++i) insertSteps += "INSERT_STEP(" + std::to_string(i) + ") ";
     const std::string source = "#version 430 compatibility\n#define CAP " + std::to_string(cap) +
                                "\n#define DIRECT " + (direct ? "1" : "0") +
                                "\n#define STACK " + std::to_string(s) + "\n#define WORDS " + std::to_string(w) +
                                "\n#define GROUP " + std::to_string(group) + "\n#define WINDOW " +
-                               std::to_string(window) + "\n#define INSERT_STEPS " + insertSteps +
-                               "\n#define STEP_BUDGET " + std::to_string(kStepBudget) + "u" +
+                               std::to_string(window) +
+                               "\n#define STEP_BUDGET " + std::to_string(t.stepBudget) + "u" +
                                "\n#define INLINE_TREE " + (inlined ? "1" : "0") +
                                "\n#define TREE_EXPRESSION " + expression + "\n#define MASK_COUNT " +
                                std::to_string(masks.size() / size_t(w)) + "\n#define MASK_WORDS " + maskWords +
@@ -1599,7 +1640,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
                 break;
             }
             if ((overflow & kTooManySteps) && window >= kMostWindow) {
-                Say(why, "a pixel's fragments take more than " + std::to_string(kStepBudget) +
+                Say(why, "a pixel's fragments take more than " + std::to_string(t.stepBudget) +
                              " steps to resolve, more than the driver lets a shader take");
                 status = CsgTreeStatus::TooComplex;
                 break;

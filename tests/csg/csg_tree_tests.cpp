@@ -222,10 +222,12 @@ TEST(CsgTree, FragmentsAreStoredOnlyWhereTheResultCanBe) {
 // A leaf of n thin slabs stacked along z and a cylinder cut down to the gap
 // above the lowest: 2n crossings on the middle rays, the surface shown behind
 // all of them. llvmpipe stops every loop of a shader invocation, silently,
-// after 65535 steps in all; the resolve pass counts its steps and, past its
-// budget, walks the lists with a wider window, or refuses the frame.
+// after 65535 steps in all; there the resolve pass counts its steps and, past
+// its budget, walks the lists with a wider window, or refuses the frame.
 TEST(CsgTree, PixelsNeedingManyStepsAreDrawnWithAWiderWindowOrRefused) {
     test::HeadlessGL gl(kW, kH);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool llvmpipe = renderer && std::strstr(renderer, "llvmpipe");  // the driver with the limit
     auto slabs = [](int n, double dist) {
         TreeCase c;
         c.view = View{dist, -10, 0, 0, 0, 20};
@@ -238,8 +240,8 @@ TEST(CsgTree, PixelsNeedingManyStepsAreDrawnWithAWiderWindowOrRefused) {
         return c;
     };
     {
-        // 600 crossings: past the budget with a window of 8, within it with 32.
-        const TreeCase c = slabs(300, 8);
+        // 500 crossings: past llvmpipe's budget with a window of 8, within it with 32.
+        const TreeCase c = slabs(250, 8);
         const TruthTree tt = CaptureTree(c.tree);
         CsgTreeStatus status = CsgTreeStatus::BadTree;
         std::string why;
@@ -248,9 +250,11 @@ TEST(CsgTree, PixelsNeedingManyStepsAreDrawnWithAWiderWindowOrRefused) {
         const TreeComparison got = CompareTreeWithTruth(TrueTree(kW, kH, tt, c.view), tt, img);
         EXPECT_EQ(got.wrong, 0) << got.firstWrong;
         EXPECT_GT(got.shown, 5000);
-        EXPECT_GT(LastCsgTreeStats().resolves, LastCsgTreeStats().bands) << "the band should have been done again";
+        if (llvmpipe) {
+            EXPECT_GT(LastCsgTreeStats().resolves, LastCsgTreeStats().bands) << "the band should have been done again";
+        }
     }
-    {
+    if (llvmpipe) {
         // 2000 crossings: past the budget even with the widest window.
         const TreeCase c = slabs(1000, 24);
         CsgTreeStatus status = CsgTreeStatus::Drawn;
