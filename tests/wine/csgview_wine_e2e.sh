@@ -60,7 +60,7 @@ rc=0
   fail "a bad file at start: $(out bad.err)"
 echo "ok: a bad file at start -> exit 1, $(out bad.err | head -1)"
 
-start_windows_program "$VIEWEXE" "$(winepath -w "$SCENE" 2>/dev/null)"
+start_windows_program "$VIEWEXE" "$(windows_path "$SCENE")"
 win=$(wait_window "csgview: live.scene - fast path" 60) || fail "no viewer window: $(out err)"
 read -r WX WY w h < <(window_geometry "$win")
 [ "$w $h" = "800 600" ] || fail "the client area is ${w}x${h}"

@@ -22,7 +22,7 @@ wait_clicks() {
 
 start_wine 1024x768
 mkdir -p "$E2E_TMP/images"
-start_windows_program "$TOOL" --dir "$(winepath -w "$E2E_TMP/images" 2>/dev/null)"
+start_windows_program "$TOOL" --dir "$(windows_path "$E2E_TMP/images")"
 win=$(wait_window "$TITLE" 30) || fail "no window titled '$TITLE': $(cat "$E2E_TMP/err")"
 read -r wx wy _ _ < <(window_geometry "$win")
 for _ in $(seq 100); do

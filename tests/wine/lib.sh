@@ -31,6 +31,15 @@ start_windows_program() {
   E2E_PIDS+=("$WIN_PID")
 }
 
+# The Windows path of a Linux file, through the drive Z: that every Wine
+# prefix maps to /. Not winepath: it starts a Wine program of its own, which
+# now and then failed and printed its error message as the path.
+windows_path() {
+  local p
+  p=$(realpath "$1")
+  printf 'Z:%s\n' "${p//\//\\}"
+}
+
 # Answers a Wine message box by its mnemonic key (y or n).
 answer_box() {
   local title="$1" key="$2" box
