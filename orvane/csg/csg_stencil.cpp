@@ -366,15 +366,6 @@ void DrawLayerFaces(ORVANEPROCEDURE a, List B, std::span<const size_t> chunk, bo
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// Stages 2 to 6 of the robust path, for A and B. The first layer is made in
-// the frame's own buffers (their depth is clear at the call) and coloured
-// there. The others are made in the layer buffer; there each pixel's stencil
-// is set to the number of the face that holds the layer's depth, the numbers
-// are copied into the frame's stencil, and those faces are drawn into the
-// frame where their number is, depth-tested against what is there: the
-// nearest layer wins, with the depth and colour its own faces give.
-// False, with nothing drawn, when there are several kept solids and the
-// layer buffer cannot be made.
 // The smallest clip-space z of the box's corners: it grows with the distance
 // along the view, in a perspective or an orthographic projection alike.
 double NearestClipZ(const csgbounds::Camera& cam, const CSGBOX& b) {
@@ -388,6 +379,15 @@ double NearestClipZ(const csgbounds::Camera& cam, const CSGBOX& b) {
     return std::isnan(nearest) ? 0.0 : nearest;
 }
 
+// Stages 2 to 6 of the robust path, for A and B. The first layer is made in
+// the frame's own buffers (their depth is clear at the call) and coloured
+// there. The others are made in the layer buffer; there each pixel's stencil
+// is set to the number of the face that holds the layer's depth, the numbers
+// are copied into the frame's stencil, and those faces are drawn into the
+// frame where their number is, depth-tested against what is there: the
+// nearest layer wins, with the depth and colour its own faces give.
+// False, with nothing drawn, when there are several kept solids and the
+// layer buffer cannot be made.
 bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<const CSGSOLID> boundsB) {
     GLint vp[4], frameDraw = 0, frameRead = 0;
     glGetIntegerv(GL_VIEWPORT, vp);

@@ -494,8 +494,8 @@ int Find(uint id) { return int(id); }
 #else
 int Find(uint id) {
     Spend(uint(distinct) + 1u);
-    for (int i = 0; i < distinct; ++i) {
-        if (ids[i] == id) return i; }
+    for (int i = 0; i < distinct; ++i)
+        if (ids[i] == id) return i;
     return -1;
 }
 #endif
@@ -515,14 +515,14 @@ void SetInside(int s) {
 const uint MASKS[MASK_COUNT * WORDS] = uint[](MASK_WORDS);
 bool Any(int m) {
     Spend(uint(WORDS) + 1u);
-    for (int w = 0; w < WORDS; ++w) {
-        if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true; }
+    for (int w = 0; w < WORDS; ++w)
+        if ((inside[w] & MASKS[m * WORDS + w]) != 0u) return true;
     return false;
 }
 bool All(int m) {
     Spend(uint(WORDS) + 1u);
-    for (int w = 0; w < WORDS; ++w) {
-        if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false; }
+    for (int w = 0; w < WORDS; ++w)
+        if ((inside[w] & MASKS[m * WORDS + w]) != MASKS[m * WORDS + w]) return false;
     return true;
 }
 #endif
@@ -584,8 +584,8 @@ int groupSize = 0;
 bool Responsible(uint leaf) {
     int delta = 0;
     Spend(uint(groupSize) + 1u);
-    for (int i = 0; i < groupSize; ++i) {
-        if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1; }
+    for (int i = 0; i < groupSize; ++i)
+        if (Leaf(group[i].y) == leaf) delta += (group[i].y & 1u) == 0u ? 1 : -1;
     if (delta == 0) return false;
     int s = Find(CounterOf(leaf));
     return !Evaluate(ids[s], wind[s] - delta >= threshold[s]);
@@ -609,7 +609,7 @@ uvec2 Shown() {
         anyFront = anyFront || (responsible[i] && (group[i].y & 1u) == 0u);
     }
     Spend(uint(groupSize) + 1u);
-    for (int i = 0; i < groupSize; ++i) { responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u); }
+    for (int i = 0; i < groupSize; ++i) responsible[i] = responsible[i] && (!anyFront || (group[i].y & 1u) == 0u);
     float nearest = 1e30, nearestSlope = 0.0;
     uint nearestLeaf = 0xFFFFFFFFu;
     Spend(uint(groupSize) + 1u);
@@ -684,7 +684,8 @@ void Show(ivec2 p) {
 void WalkGroup(inout float applied, float start, float startSlope, out float last, out float next, out float nextSlope) {
     last = start;
     float lastSlope = startSlope;
-    while (true) { Spend(1u);
+    while (true) {
+        Spend(1u);
         next = 1e30;
         nextSlope = 0.0;
         Spend(end - first + 1u);
@@ -752,9 +753,9 @@ void main() {
     }
     if (end <= first) discard;
     Spend(uint(WORDS) + 1u);
-    for (int w = 0; w < WORDS; ++w) { inside[w] = 0u; }
+    for (int w = 0; w < WORDS; ++w) inside[w] = 0u;
     Spend(uint(WINDOW) + 1u);
-    for (int k = 0; k < WINDOW; ++k) { wd[k] = 1e30; }
+    for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
     // Windings at the near plane: minus the sum of each leaf's crossings.
     // A leaf whose box lies wholly beyond the near plane cannot hold it: its
     // winding there is 0 whatever its crossings sum to, which keeps a leaf
@@ -797,7 +798,7 @@ void main() {
         if (d < wd[WINDOW - 1]) Insert(d, fr.y);
     }
     Spend(uint(distinct) + 1u);
-    for (int s = 0; s < distinct; ++s) { SetInside(s); }
+    for (int s = 0; s < distinct; ++s) SetInside(s);
 
     bool before = Evaluate(0xFFFFFFFFu, false);
     // Groups in depth order: a group runs from the nearest crossing not yet
@@ -810,11 +811,14 @@ void main() {
 #if WINDOW == 1
     // Lists this short are cheaper to walk once per group.
     float start = wd[0], startSlope = Slope(ww[0]);
-    while (start < 1e29) { Spend(1u);
-        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return; }
+    while (start < 1e29) {
+        Spend(1u);
+        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return;
+    }
     discard;
 #endif
-    while (wd[0] < 1e29) { Spend(1u);
+    while (wd[0] < 1e29) {
+        Spend(1u);
         bool full = wd[WINDOW - 1] < 1e29;  // more may lie beyond the window
         int groupStart = 0;
         float lastSlope = Slope(ww[0]);
@@ -826,8 +830,8 @@ void main() {
                 bool after = Evaluate(0xFFFFFFFFu, false);
                 if (!before && after) {
                     Spend(uint(WINDOW) + 1u);
-                    for (int k = 0; k < WINDOW; ++k) {
-                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
+                    for (int k = 0; k < WINDOW; ++k)
+                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
                     Show(p);
                     return;
                 }
@@ -845,8 +849,8 @@ void main() {
             bool after = Evaluate(0xFFFFFFFFu, false);
             if (!before && after) {
                 Spend(uint(WINDOW) + 1u);
-                for (int k = 0; k < WINDOW; ++k) {
-                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]); }
+                for (int k = 0; k < WINDOW; ++k)
+                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
                 Show(p);
                 return;
             }
@@ -854,15 +858,15 @@ void main() {
         }
         // The last group may go on beyond the window: it is taken back.
         Spend(uint(WINDOW) + 1u);
-        for (int k = 0; k < WINDOW; ++k) {
-            if (k >= groupStart) Count(ww[k], -1); }
+        for (int k = 0; k < WINDOW; ++k)
+            if (k >= groupStart) Count(ww[k], -1);
         if (groupStart == 0) {
             // One group fills the window: it is walked alone.
             float next, nextSlope;
             if (WalkAndShow(p, applied, before, wd[0], Slope(ww[0]), next, nextSlope)) return;
         }
         Spend(uint(WINDOW) + 1u);
-        for (int k = 0; k < WINDOW; ++k) { wd[k] = 1e30; }
+        for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
         Spend(end - first + 1u);
         for (uint f = first; f < end; ++f) {
             uvec2 fr = Frag(f);
