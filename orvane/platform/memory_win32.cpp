@@ -8,6 +8,8 @@ namespace orvane::platform {
 
 void KeepFreedMemory() {}
 
+void AskForLargePages(char**) {}
+
 uint64_t PageFaults() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;

@@ -475,6 +475,20 @@ uint32_t GetTickCount();
 constexpr size_t kKeptFreeBytes = size_t{256} << 20;
 void KeepFreedMemory();
 
+// Where the system gives large (2 MB) pages only to memory that asks for
+// them (Linux's "madvise" mode of transparent huge pages, Debian's default)
+// and glibc can ask (2.35 on), starts the program again, once, in the same
+// process, with glibc told to ask (GLIBC_TUNABLES=glibc.malloc.hugetlb=1),
+// keeping the arguments and any other tunables. A software GL driver's first
+// frame touches tens of megabytes of fresh memory: in 4 KB pages that is a
+// page fault each, dear on a virtual machine, in 2 MB pages one in 512.
+// Returns without a restart when a hugetlb setting is already given (=0
+// keeps small pages), when the system or C library has no such mode, under
+// AddressSanitizer (its own allocator), or when the restart fails. Replaces
+// the process: a program calls it first thing in main, before any output or
+// thread; the library never does. Does nothing on Windows.
+void AskForLargePages(char** argv);
+
 // Page faults of the process so far, all threads: minor ones (no disk
 // read) on Linux, all on Windows. For benchmarks and tests.
 uint64_t PageFaults();

@@ -273,5 +273,42 @@ TEST(ModelPictures, TreePathMatchesOpenScadsExactResult) {
     }
 }
 
+// The leaves' arrays live in a buffer object of the context that drew: a
+// later context (its handle perhaps the same number) must get its own, and a
+// model shown later must replace them.
+TEST(ModelPictures, ALaterContextOrModelDrawsItsOwnArrays) {
+    const auto load = [](const char* name) {
+        const CsgFileParse parse = ReadCsgFile(Picture(name));
+        EXPECT_TRUE(parse.ok());
+        return BuildModel(parse.file, name).model;
+    };
+    const Model torus = load("torus-cut.csg"), star = load("polyhedron-star.csg");
+    const ModelCamera camera = FrameModel(torus, double(kW) / kH);
+    const auto draw = [&](const test::HeadlessGL& gl) {
+        EXPECT_EQ(DrawModelFrame(camera, Shading::Normal), CsgTreeStatus::Drawn);
+        glFinish();
+        return ReadRGB(gl);
+    };
+    std::vector<uint8_t> first, star1;
+    {
+        test::HeadlessGL gl(kW, kH);
+        ShowModel(torus);
+        first = draw(gl);
+        ShowModel(star);
+        star1 = draw(gl);
+    }
+    const auto covered = [](const std::vector<uint8_t>& rgb) {
+        size_t n = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) n += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
+        return n;
+    };
+    ASSERT_GT(covered(first), size_t(kLeastCovered * kW * kH));
+    EXPECT_NE(first, star1);
+    test::HeadlessGL again(kW, kH);
+    EXPECT_EQ(draw(again), star1);
+    ShowModel(torus);
+    EXPECT_EQ(draw(again), first);
+}
+
 }  // namespace
 }  // namespace orvane::openscad

@@ -193,6 +193,7 @@ int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::platform::AskForLargePages(argv);
     orvane::platform::KeepFreedMemory();
     std::string file;
     CsgPath csg = CurrentCsgPath();

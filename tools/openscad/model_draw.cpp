@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "orvane/csg/csg_gl.h"
+#include "orvane/platform/platform.h"
+
 namespace orvane::openscad {
 
 namespace {
@@ -33,14 +36,59 @@ struct ModelDraw {
 };
 ModelDraw g_model;
 
+// The arrays again in a buffer object of the context that drew last (the
+// positions, then the normals), put there once: drawn from client memory,
+// the driver would copy each leaf's vertices anew for every pass of every
+// frame, into memory that is fresh on the first frame. None where the
+// context lacks buffer objects; the client arrays serve then.
+struct ModelBuffer {
+    platform::HGLRC context = 0;
+    GLuint name = 0;
+    bool filled = false;  // with the model ShowModel gave last
+};
+ModelBuffer g_buffer;
+
+// Makes the buffer hold the model's arrays in the current context; false to
+// draw from client memory.
+bool FillBuffer() {
+    ModelBuffer& b = g_buffer;
+    const csggl::Gl43Calls& gl = csggl::Gl43();
+    if (!gl.GenBuffers || !gl.BindBuffer || !gl.BufferData || !gl.BufferSubData || !gl.IsBuffer) return false;
+    const platform::HGLRC now = platform::wglGetCurrentContext();
+    // A name made in another context (or in a deleted one whose handle came
+    // back) is dropped, not deleted: here it may be someone else's.
+    if (b.context != now || !gl.IsBuffer(b.name)) {
+        b.context = now;
+        gl.GenBuffers(1, &b.name);
+        b.filled = false;
+    }
+    if (b.filled) return true;
+    const GLsizeiptr half = static_cast<GLsizeiptr>(g_model.positions.size() * sizeof(float));
+    gl.BindBuffer(GL_ARRAY_BUFFER, b.name);
+    gl.BufferData(GL_ARRAY_BUFFER, 2 * half, nullptr, GL_STATIC_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, half, g_model.positions.data());
+    gl.BufferSubData(GL_ARRAY_BUFFER, half, half, g_model.normals.data());
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    b.filled = true;
+    return true;
+}
+
 void DrawLeaf(uintptr_t index) {
     const LeafArrays& leaf = g_model.leaves[index];
     glColor4fv(leaf.colour);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, g_model.positions.data());
-    glNormalPointer(GL_FLOAT, 0, g_model.normals.data());
+    const bool buffered = g_buffer.filled && g_buffer.context == platform::wglGetCurrentContext();
+    if (buffered) {
+        csggl::Gl43().BindBuffer(GL_ARRAY_BUFFER, g_buffer.name);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(g_model.positions.size() * sizeof(float)));
+    } else {
+        glVertexPointer(3, GL_FLOAT, 0, g_model.positions.data());
+        glNormalPointer(GL_FLOAT, 0, g_model.normals.data());
+    }
     glDrawArrays(GL_TRIANGLES, leaf.first, leaf.count);
+    if (buffered) csggl::Gl43().BindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -120,6 +168,7 @@ void Light(GLenum light, const float position[4], const float diffuse[4]) {
 void ShowModel(const Model& model) {
     ModelDraw& d = g_model;
     d = ModelDraw{};
+    g_buffer.filled = false;
     d.empty = model.empty || model.nodes.empty();
     const std::vector<char> cut = CutAway(model);
     for (size_t i = 0; i < model.leaves.size(); ++i) {
@@ -257,6 +306,7 @@ void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
     if (shading == Shading::Normal) glClearColor(0, 0, 0, 1);
     else glClearColor(0.12f, 0.12f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!g_model.empty) FillBuffer();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double top = camera.nearPlane * std::tan(kHalfFieldOfView);

@@ -1,5 +1,5 @@
 // Drawing a CSG file's model with the tree path: each leaf a flat-shaded
-// triangle list drawn from client arrays, the camera that frames the model
+// triangle list drawn from one buffer object, the camera that frames the model
 // or the one asked for, and two shadings: lit colours, or each pixel's face
 // normal as a colour (a picture to compare with any exact renderer's).
 #pragma once
