@@ -65,8 +65,14 @@ void AskForLargePages(char** argv) {
     if (!GlibcAsksForHugePages() || !HugePagesOnRequest()) return;
     const std::string before = had ? had : "";
     const std::string tunables = (before.empty() ? "" : before + ":") + kHugeTlb + "=1";
+    // The program's own path, not /proc/self/exe, so that the process keeps
+    // its name (ps, pkill, the desktop's task list).
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return;
+    self[length] = 0;
     if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
+    execv(self, argv);
     // Still here: go on as started.
     if (had) setenv("GLIBC_TUNABLES", before.c_str(), 1);
     else unsetenv("GLIBC_TUNABLES");

@@ -1,6 +1,7 @@
 // Run by large_pages_tests: says it started (before and after any restart),
 // asks for large pages, then touches 64 MB of fresh memory and prints the
 // GLIBC_TUNABLES it ran with and the page faults the touching took.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,7 +22,10 @@ int main(int, char** argv) {
     for (size_t i = 0; i < kBytes; i += 4096) block[i] = 1;
     const uint64_t faults = orvane::platform::PageFaults() - before;
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("tunables=%s\nfaults=%llu\n", tunables ? tunables : "", static_cast<unsigned long long>(faults));
+    char name[17] = {};
+    prctl(PR_GET_NAME, name);
+    std::printf("tunables=%s\nfaults=%llu\nname=%s\n", tunables ? tunables : "",
+                static_cast<unsigned long long>(faults), name);
     std::free(block);
     return 0;
 }

@@ -15,6 +15,7 @@ struct ProbeRun {
     int starts = 0;
     std::string tunables;
     unsigned long long faults = 0;
+    std::string name;  // the process's, as ps shows it
 };
 
 // Runs the probe with GLIBC_TUNABLES set to `tunables` (unset when null).
@@ -31,6 +32,7 @@ ProbeRun RunProbe(const char* tunables) {
         if (!std::strcmp(line, "started")) ++run.starts;
         else if (!std::strncmp(line, "tunables=", 9)) run.tunables = line + 9;
         else if (!std::strncmp(line, "faults=", 7)) run.faults = std::strtoull(line + 7, nullptr, 10);
+        else if (!std::strncmp(line, "name=", 5)) run.name = line + 5;
     }
     EXPECT_EQ(pclose(p), 0) << command;
     return run;
@@ -58,6 +60,7 @@ TEST(AskForLargePages, RestartsOnceAskingAndTouchesMemoryInFewerFaults) {
     EXPECT_EQ(asked.starts, 2);
     EXPECT_EQ(asked.tunables, "glibc.malloc.hugetlb=1");
     EXPECT_LT(asked.faults, kSmallPages / 4);
+    EXPECT_EQ(asked.name, "large_pages_pro");  // its own (cut to 15 characters), not "exe"
     // Other tunables stay, the setting is added after them.
     const ProbeRun kept = RunProbe("glibc.malloc.check=0");
     EXPECT_EQ(kept.starts, 2);
