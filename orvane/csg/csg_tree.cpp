@@ -815,8 +815,9 @@ void main() {
         Spend(1u);
         if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return;
     }
-    discard;
-#endif
+#else
+    // (Not compiled for a window of 1: llvmpipe would run it, lanes masked,
+    // after the discard above.)
     while (wd[0] < 1e29) {
         Spend(1u);
         bool full = wd[WINDOW - 1] < 1e29;  // more may lie beyond the window
@@ -874,6 +875,7 @@ void main() {
             if (d > applied && d < wd[WINDOW - 1]) Insert(d, fr.y);
         }
     }
+#endif
     discard;
 }
 )";
