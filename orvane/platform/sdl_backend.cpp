@@ -1,5 +1,6 @@
 // SDL2 backend: desktop windows with a GL context; SDL events become queued messages.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <map>
 #include <string>
@@ -10,6 +11,77 @@
 
 namespace orvane::platform::detail {
 namespace {
+
+// SDL2 is opened when the backend is first used, not linked: a program that
+// draws only off-screen (csgsnap) then starts without it and the forty or so
+// libraries it brings (sound, X11, Wayland, D-Bus), about 15 ms a start. Its
+// functions are looked up in the global scope, as linking would resolve them,
+// so that a library preloaded in front of SDL still sees the calls.
+#define ORVANE_SDL_CALLS(X) \
+    X(SDL_CaptureMouse) \
+    X(SDL_CreateColorCursor) \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_CreateSystemCursor) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FreeSurface) \
+    X(SDL_GL_CreateContext) \
+    X(SDL_GL_DeleteContext) \
+    X(SDL_GL_GetAttribute) \
+    X(SDL_GL_MakeCurrent) \
+    X(SDL_GL_ResetAttributes) \
+    X(SDL_GL_SetAttribute) \
+    X(SDL_GL_SwapWindow) \
+    X(SDL_GetDesktopDisplayMode) \
+    X(SDL_GetError) \
+    X(SDL_GetGlobalMouseState) \
+    X(SDL_GetKeyboardFocus) \
+    X(SDL_GetModState) \
+    X(SDL_GetMouseState) \
+    X(SDL_GetWindowID) \
+    X(SDL_HideWindow) \
+    X(SDL_InitSubSystem) \
+    X(SDL_PollEvent) \
+    X(SDL_RaiseWindow) \
+    X(SDL_SetCursor) \
+    X(SDL_SetHint) \
+    X(SDL_SetWindowIcon) \
+    X(SDL_SetWindowResizable) \
+    X(SDL_SetWindowTitle) \
+    X(SDL_ShowMessageBox) \
+    X(SDL_ShowWindow) \
+    X(SDL_WarpMouseGlobal) \
+    X(SDL_getenv)
+
+struct SdlCalls {
+#define ORVANE_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    ORVANE_SDL_CALLS(ORVANE_SDL_POINTER)
+#undef ORVANE_SDL_POINTER
+    bool tried = false, loaded = false;
+    std::string error;
+};
+SdlCalls sdl;
+
+bool LoadSdl() {
+    if (sdl.tried) return sdl.loaded;
+    sdl.tried = true;
+    constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+    if (!dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL)) {
+        const char* why = dlerror();
+        sdl.error = std::string("cannot load SDL2 (") + kLibrary + "): " + (why ? why : "not found");
+        return false;
+    }
+#define ORVANE_SDL_LOOKUP(name)                                                          \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(RTLD_DEFAULT, #name));        \
+    if (!sdl.name) {                                                                     \
+        sdl.error = std::string("the SDL2 library found has no ") + #name;                \
+        return false;                                                                    \
+    }
+    ORVANE_SDL_CALLS(ORVANE_SDL_LOOKUP)
+#undef ORVANE_SDL_LOOKUP
+    sdl.loaded = true;
+    return true;
+}
 
 struct GlRequest {
     int red = 8, green = 8, blue = 8, alpha = 0, depth = 24, stencil = 8;
@@ -41,20 +113,24 @@ SdlState ss;
 
 bool EnsureVideo() {
     if (ss.videoUp) return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (!LoadSdl()) {
+        SetBackendError(sdl.error);
+        return false;
+    }
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    sdl.SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only a desktop the user can see; SDL would otherwise fall back to an
     // invisible off-screen driver and the program would run unseen. Wayland
     // only where a compositor's socket can exist: without XDG_RUNTIME_DIR or
     // WAYLAND_DISPLAY the Wayland library finds none and prints its own
     // complaint before our message. An explicit SDL_VIDEODRIVER still wins.
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland" : "x11");
+    if (!sdl.SDL_getenv("SDL_VIDEODRIVER")) {
+        const bool wayland = sdl.SDL_getenv("WAYLAND_DISPLAY") || sdl.SDL_getenv("XDG_RUNTIME_DIR");
+        sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland" : "x11");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SetBackendError(std::string("cannot open the display: ") + SDL_GetError());
+    if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SetBackendError(std::string("cannot open the display: ") + sdl.SDL_GetError());
         return false;
     }
     ss.videoUp = true;
@@ -63,31 +139,31 @@ bool EnsureVideo() {
 
 HWND FromSdlId(uint32_t id) {
     for (auto& [h, w] : ss.windows)
-        if (w.window && SDL_GetWindowID(w.window) == id) return h;
+        if (w.window && sdl.SDL_GetWindowID(w.window) == id) return h;
     return 0;
 }
 
 void ApplyRequest(const GlRequest& r) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, r.red);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, r.green);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, r.blue);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, r.alpha);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, r.depth);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, r.stencil);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, r.accum);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, r.accum);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, r.accum);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, r.accum);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, r.doubleBuffer ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_STEREO, r.stereo ? 1 : 0);
+    sdl.SDL_GL_ResetAttributes();
+    sdl.SDL_GL_SetAttribute(SDL_GL_RED_SIZE, r.red);
+    sdl.SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, r.green);
+    sdl.SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, r.blue);
+    sdl.SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, r.alpha);
+    sdl.SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, r.depth);
+    sdl.SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, r.stencil);
+    sdl.SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, r.accum);
+    sdl.SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, r.accum);
+    sdl.SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, r.accum);
+    sdl.SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, r.accum);
+    sdl.SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, r.doubleBuffer ? 1 : 0);
+    sdl.SDL_GL_SetAttribute(SDL_GL_STEREO, r.stereo ? 1 : 0);
 }
 
 SDL_Window* MakeSdlWindow(const SdlWindow& w) {
     Uint32 flags = (w.withoutGl ? 0 : SDL_WINDOW_OPENGL) | SDL_WINDOW_HIDDEN;
     if (w.fullscreen || !w.decorated) flags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* win = SDL_CreateWindow(w.title.c_str(), w.x, w.y, w.w, w.h, flags);
-    if (win) SDL_SetWindowResizable(win, SDL_FALSE);
+    SDL_Window* win = sdl.SDL_CreateWindow(w.title.c_str(), w.x, w.y, w.w, w.h, flags);
+    if (win) sdl.SDL_SetWindowResizable(win, SDL_FALSE);
     return win;
 }
 
@@ -112,7 +188,7 @@ bool SdlCreateWindow(HWND hwnd, const char* title, int32_t x, int32_t y, int32_t
         // A display without OpenGL (an X server without GLX) still gives a
         // plain window; the failure then shows where it lies, at the pixel
         // format and context.
-        const std::string why = SDL_GetError();
+        const std::string why = sdl.SDL_GetError();
         sw.withoutGl = true;
         sw.window = MakeSdlWindow(sw);
         if (!sw.window) {
@@ -128,14 +204,14 @@ bool SdlCreateWindow(HWND hwnd, const char* title, int32_t x, int32_t y, int32_t
 void SdlDestroyWindow(HWND hwnd) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return;
-    if (it->second.window) SDL_DestroyWindow(it->second.window);
+    if (it->second.window) sdl.SDL_DestroyWindow(it->second.window);
     ss.windows.erase(it);
 }
 
 void MapWindow(SdlWindow& w) {
     if (w.mapped || !w.shown) return;
-    SDL_ShowWindow(w.window);
-    SDL_RaiseWindow(w.window);
+    sdl.SDL_ShowWindow(w.window);
+    sdl.SDL_RaiseWindow(w.window);
     w.mapped = true;
 }
 
@@ -146,7 +222,7 @@ void SdlSetWindowText(HWND hwnd, const char* title) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return;
     it->second.title = title;
-    if (it->second.window) SDL_SetWindowTitle(it->second.window, title);
+    if (it->second.window) sdl.SDL_SetWindowTitle(it->second.window, title);
 }
 
 void SdlShowWindow(HWND hwnd, bool show) {
@@ -156,7 +232,7 @@ void SdlShowWindow(HWND hwnd, bool show) {
     if (show) {
         if (it->second.formatSet) MapWindow(it->second);
     } else {
-        SDL_HideWindow(it->second.window);
+        sdl.SDL_HideWindow(it->second.window);
         it->second.mapped = false;
     }
 }
@@ -224,7 +300,7 @@ WPARAM MouseKeys(Uint32 state) {
     if (state & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
     if (state & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
     if (state & SDL_BUTTON_MMASK) keys |= MK_MBUTTON;
-    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keymod mod = sdl.SDL_GetModState();
     if (mod & KMOD_SHIFT) keys |= MK_SHIFT;
     if (mod & KMOD_CTRL) keys |= MK_CONTROL;
     return keys;
@@ -234,7 +310,7 @@ void SdlPumpEvents() {
     if (!ss.videoUp) return;
     MapPendingWindows();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl.SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -267,7 +343,7 @@ void SdlPumpEvents() {
             if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
             if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            if (msg) PostMouseMessage(h, msg, MouseKeys(SDL_GetMouseState(nullptr, nullptr)), e.button.x, e.button.y);
+            if (msg) PostMouseMessage(h, msg, MouseKeys(sdl.SDL_GetMouseState(nullptr, nullptr)), e.button.x, e.button.y);
             break;
         }
         case SDL_WINDOWEVENT: {
@@ -294,31 +370,31 @@ void SdlPumpEvents() {
 // Tries a request on a hidden probe window; fills `info` with what the driver gave.
 bool TryRequest(const GlRequest& r, PixelFormatInfo* info) {
     ApplyRequest(r);
-    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* probe = sdl.SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!probe) return false;
-    SDL_GLContext c = SDL_GL_CreateContext(probe);
+    SDL_GLContext c = sdl.SDL_GL_CreateContext(probe);
     bool ok = false;
     if (c) {
         int v = 0, rr = 0, g = 0, b = 0;
-        SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &rr);
-        SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
-        SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
+        sdl.SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &rr);
+        sdl.SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
+        sdl.SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
         info->colorBits = rr + g + b;
-        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &info->alphaBits);
-        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &info->depthBits);
-        SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &info->stencilBits);
-        SDL_GL_GetAttribute(SDL_GL_ACCUM_RED_SIZE, &v);
+        sdl.SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &info->alphaBits);
+        sdl.SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &info->depthBits);
+        sdl.SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &info->stencilBits);
+        sdl.SDL_GL_GetAttribute(SDL_GL_ACCUM_RED_SIZE, &v);
         info->accumBits = 4 * v;
-        SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &v);
+        sdl.SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &v);
         info->doubleBuffer = v != 0;
-        SDL_GL_GetAttribute(SDL_GL_STEREO, &v);
+        sdl.SDL_GL_GetAttribute(SDL_GL_STEREO, &v);
         info->stereo = v != 0;
         info->auxBuffers = 0;
         ok = info->depthBits >= 1 && info->stencilBits >= 1;
-        SDL_GL_MakeCurrent(probe, nullptr);
-        SDL_GL_DeleteContext(c);
+        sdl.SDL_GL_MakeCurrent(probe, nullptr);
+        sdl.SDL_GL_DeleteContext(c);
     }
-    SDL_DestroyWindow(probe);
+    sdl.SDL_DestroyWindow(probe);
     return ok;
 }
 
@@ -358,7 +434,7 @@ int SdlChoosePixelFormat(HWND hwnd, const PIXELFORMATDESCRIPTOR& pfd) {
         default: break;
         }
     }
-    SetBackendError(std::string("no GL format with depth and stencil buffers: ") + SDL_GetError());
+    SetBackendError(std::string("no GL format with depth and stencil buffers: ") + sdl.SDL_GetError());
     return 0;
 }
 
@@ -370,7 +446,7 @@ bool SdlSetPixelFormat(HWND hwnd, int format) {
     ApplyRequest(it->second.chosen);
     SDL_Window* fresh = MakeSdlWindow(it->second);
     if (!fresh) return false;
-    SDL_DestroyWindow(it->second.window);
+    sdl.SDL_DestroyWindow(it->second.window);
     it->second.window = fresh;
     it->second.formatSet = true;
     it->second.mapped = false;
@@ -389,15 +465,15 @@ uintptr_t SdlCreateContext(HWND hwnd) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end() || !it->second.formatSet) return 0;
     ApplyRequest(it->second.chosen);
-    SDL_GLContext c = SDL_GL_CreateContext(it->second.window);
+    SDL_GLContext c = sdl.SDL_GL_CreateContext(it->second.window);
     if (!c) {
-        SetBackendError(std::string("cannot create the GL context: ") + SDL_GetError());
+        SetBackendError(std::string("cannot create the GL context: ") + sdl.SDL_GetError());
         return 0;
     }
     int stencil = 0;
-    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    sdl.SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
     if (stencil < 1) {
-        SDL_GL_DeleteContext(c);
+        sdl.SDL_GL_DeleteContext(c);
         SetBackendError("the GL context has no stencil buffer");
         return 0;
     }
@@ -411,19 +487,19 @@ uintptr_t SdlCreateContext(HWND hwnd) {
 
 bool SdlMakeCurrent(HWND hwnd, uintptr_t context) {
     if (!context) {
-        for (auto& [h, w] : ss.windows) SDL_GL_MakeCurrent(w.window, nullptr);
+        for (auto& [h, w] : ss.windows) sdl.SDL_GL_MakeCurrent(w.window, nullptr);
         return true;
     }
     auto w = ss.windows.find(hwnd);
     auto c = ss.contexts.find(context);
     if (w == ss.windows.end() || c == ss.contexts.end()) return false;
-    return SDL_GL_MakeCurrent(w->second.window, c->second) == 0;
+    return sdl.SDL_GL_MakeCurrent(w->second.window, c->second) == 0;
 }
 
 void SdlDeleteContext(uintptr_t context) {
     auto c = ss.contexts.find(context);
     if (c == ss.contexts.end()) return;
-    SDL_GL_DeleteContext(c->second);
+    sdl.SDL_GL_DeleteContext(c->second);
     ss.contexts.erase(c);
 }
 
@@ -431,10 +507,12 @@ void SdlSwapBuffers(HWND hwnd) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end()) return;
     MapWindow(it->second);
-    SDL_GL_SwapWindow(it->second.window);
+    sdl.SDL_GL_SwapWindow(it->second.window);
 }
 
 int SdlMessageBox(const char* text, const char* caption, uint32_t style) {
+    // Without SDL no box can be shown: 0, as with no display.
+    if (!LoadSdl()) return 0;
     std::vector<SDL_MessageBoxButtonData> buttons;
     if ((style & 0xF) == MB_YESNO) {
         buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"});
@@ -451,45 +529,46 @@ int SdlMessageBox(const char* text, const char* caption, uint32_t style) {
     // showing anything (on a loaded machine, a few times in a hundred
     // start-ups); another try shows it. With no display every try fails and,
     // as on Windows, the caller gets 0.
-    for (int tries = 0; SDL_ShowMessageBox(&data, &pressed) != 0;)
+    for (int tries = 0; sdl.SDL_ShowMessageBox(&data, &pressed) != 0;)
         if (++tries == 3) return 0;
     return pressed < 0 ? IDCANCEL : pressed;
 }
 
 void SdlSetCapture(HWND, bool on) {
-    if (ss.videoUp) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    if (ss.videoUp) sdl.SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
 bool SdlGetCursorPos(POINT* out) {
     if (!EnsureVideo()) return false;
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    sdl.SDL_GetGlobalMouseState(&x, &y);
     *out = POINT{x, y};
     return true;
 }
 
 bool SdlSetCursorPos(int32_t x, int32_t y) {
     if (!EnsureVideo()) return false;
-    return SDL_WarpMouseGlobal(x, y) == 0;
+    return sdl.SDL_WarpMouseGlobal(x, y) == 0;
 }
 
 HWND SdlForeground() {
-    SDL_Window* focus = SDL_GetKeyboardFocus();
-    return focus ? FromSdlId(SDL_GetWindowID(focus)) : 0;
+    if (!ss.videoUp) return 0;  // no window of ours, so none has the focus
+    SDL_Window* focus = sdl.SDL_GetKeyboardFocus();
+    return focus ? FromSdlId(sdl.SDL_GetWindowID(focus)) : 0;
 }
 
 void SdlScreenSize(int* w, int* h) {
     *w = *h = 0;
     if (!EnsureVideo()) return;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (sdl.SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         *w = mode.w;
         *h = mode.h;
     }
 }
 
 SDL_Surface* SurfaceOf(const CursorImage& image) {
-    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+    return sdl.SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
                                               image.width * 4, SDL_PIXELFORMAT_RGBA32);
 }
 
@@ -497,8 +576,8 @@ void SdlSetIcon(HWND hwnd, const CursorImage* image) {
     auto it = ss.windows.find(hwnd);
     if (it == ss.windows.end() || !image) return;
     if (SDL_Surface* s = SurfaceOf(*image)) {
-        SDL_SetWindowIcon(it->second.window, s);
-        SDL_FreeSurface(s);
+        sdl.SDL_SetWindowIcon(it->second.window, s);
+        sdl.SDL_FreeSurface(s);
     }
 }
 
@@ -508,12 +587,12 @@ void SdlSetCursor(uint32_t systemId, const CursorImage* image) {
         SDL_Cursor*& c = ss.cursors[systemId];
         if (!c) {
             if (SDL_Surface* s = SurfaceOf(*image)) {
-                c = SDL_CreateColorCursor(s, image->hotX, image->hotY);
-                SDL_FreeSurface(s);
+                c = sdl.SDL_CreateColorCursor(s, image->hotX, image->hotY);
+                sdl.SDL_FreeSurface(s);
             }
         }
         if (c) {
-            SDL_SetCursor(c);
+            sdl.SDL_SetCursor(c);
             return;
         }
     }
@@ -533,8 +612,8 @@ void SdlSetCursor(uint32_t systemId, const CursorImage* image) {
     default: break;  // arrow, up-arrow, help and file cursors
     }
     SDL_Cursor*& c = ss.cursors[static_cast<uint32_t>(id)];
-    if (!c) c = SDL_CreateSystemCursor(id);
-    if (c) SDL_SetCursor(c);
+    if (!c) c = sdl.SDL_CreateSystemCursor(id);
+    if (c) sdl.SDL_SetCursor(c);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "gl_context.h"
 #include "orvane/platform/platform.h"
 
@@ -21,4 +24,23 @@ TEST(HeadlessContext, HasDepthAndStencilAndRenders) {
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[1], 0);
     EXPECT_EQ(st[100], 7);
+}
+
+// SDL2 is opened only when its backend is used: a program drawing off-screen
+// (its window and context) never maps it.
+TEST(HeadlessContext, LeavesSdlUnloaded) {
+    orvane::test::HeadlessGL gl(16, 16);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    ASSERT_NE(maps, nullptr);
+    char line[1024];
+    bool sdl = false, egl = false;
+    while (std::fgets(line, sizeof line, maps)) {
+        sdl = sdl || std::strstr(line, "libSDL2") != nullptr;
+        egl = egl || std::strstr(line, "libEGL") != nullptr;
+    }
+    std::fclose(maps);
+    EXPECT_TRUE(egl) << "the maps were not read";
+    EXPECT_FALSE(sdl);
 }
