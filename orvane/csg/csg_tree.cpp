@@ -337,10 +337,29 @@ void Group(const CsgTree& t, Program& p) {
 
 // ---- shaders -------------------------------------------------------------
 
+// Every fragment shader of the tree path reads the same inputs, the position
+// and the facing (the fill needs both). llvmpipe compiles a function to set
+// up triangles for each set of inputs it meets, anew in every process (its
+// shader cache keeps the shaders, not these), about 7 ms each on a first
+// frame. A shader with no use for the facing reads it in a test that never
+// passes: belowAnyDepth is never set.
+
+// The stencil count: the stencil does the counting, the shader nothing.
+const char* const kStencilCountShader = R"(#version 430 compatibility
+uniform float belowAnyDepth = -1.0;
+void main() {
+    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
+}
+)";
+
 const char* const kCountShader = R"(#version 430 compatibility
 layout(r32ui, binding = 0) uniform coherent uimage2D counts;
 uniform ivec2 origin;
-void main() { imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 1u); }
+uniform float belowAnyDepth = -1.0;
+void main() {
+    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
+    imageAtomicAdd(counts, ivec2(gl_FragCoord.xy) - origin, 1u);
+}
 )";
 
 // Sums of the counts along each row of the band, in two dispatches: first
@@ -457,6 +476,7 @@ uniform float tie;  // window depths closer than this are one group (coplanar fa
 uniform bool anyNear;  // whether any leaf's box reaches the near plane
 uniform int counterCount;
 uniform bool endsLeft;  // the fill left each pixel's end in `starts`, not its first slot (the stencil fill)
+uniform float belowAnyDepth = -1.0;  // the same inputs as the other passes (see the stencil count)
 
 // Loop steps taken by this pixel. llvmpipe ends every loop of an invocation,
 // silently, once all of them together have stepped 65535 times; counting
@@ -740,6 +760,7 @@ bool WalkAndShow(ivec2 p, inout float applied, inout bool before, float start, f
 }
 
 void main() {
+    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
     ivec2 p = ivec2(gl_FragCoord.xy) - origin;
     int y = p.y - band0;
     if (endsLeft) {
@@ -887,7 +908,9 @@ layout(r32ui, binding = 1) uniform readonly uimage2D winner;
 uniform ivec2 origin;
 uniform uint base;
 uniform uint bit;
+uniform float belowAnyDepth = -1.0;
 void main() {
+    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
     uint w = imageLoad(winner, ivec2(gl_FragCoord.xy) - origin).x;
     if (w == 0xFFFFFFFFu) discard;
     uint leaf = w >> 1u;
@@ -904,7 +927,9 @@ const char* const kStencilExportShader = R"(#version 430 compatibility
 layout(r32ui, binding = 1) uniform readonly uimage2D winner;
 uniform ivec2 origin;
 uniform uint base;
+uniform float belowAnyDepth = -1.0;
 void main() {
+    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
     uint w = imageLoad(winner, ivec2(gl_FragCoord.xy) - origin).x;
     if (w == 0xFFFFFFFFu) discard;
     uint leaf = w >> 1u;
@@ -954,6 +979,7 @@ struct ResolveProgram {
 struct TreeGl {
     platform::HGLRC context = 0;
     GLuint count = 0, scanRows = 0, scanBand = 0, fill = 0, fillStencil = 0, stencilBit = 0, stencilExport = 0;
+    GLuint stencilCount = 0;
     bool triedStencilExport = false, triedFillStencil = false;
     GLuint shown = 0;  // a bit for each leaf shown somewhere in the frame
     size_t shownSize = 0;
@@ -1047,7 +1073,8 @@ bool MakePrograms(TreeGl& t, std::string* why) {
     // the fall-backs (counting and filling by atomics, the stencil a bit at a
     // time) are built only when a frame needs them.
     if (!t.stepBudget) t.stepBudget = StepBudget();
-    if (!t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
+    if (!t.stencilCount) t.stencilCount = Link(gl, GL_FRAGMENT_SHADER, kStencilCountShader, log);
+    if (t.stencilCount && !t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
     if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
     const GLuint fill = t.scanBand ? FillProgram(t, t.stencilCounts && g_room.stencilFetch, log) : 0;
     if (fill && !t.triedStencilExport) {
@@ -1208,6 +1235,18 @@ void DrawLeaves(const CsgTree& tree, GLint leafUniform) {
 // The viewport covered, whatever the caller's matrices.
 void FullScreenQuad() { csggl::ViewportQuad(0); }
 
+// The whole stencil cleared, the scissor aside: Mesa draws a clear of part
+// of the buffer as a quad with a shader of its own (on llvmpipe, another
+// compilation in every process, see the shaders); the stencil is the tree
+// path's scratch everywhere. The scissor test is on throughout the path.
+void ClearStencil() {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 void Barrier() {
     Gl43().MemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT |
                          GL_TEXTURE_FETCH_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
@@ -1236,14 +1275,10 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
         stencilCounted = byStencil;
         if (byStencil) {
             glEnable(GL_STENCIL_TEST);
-            glStencilMask(0xFF);
-            glClearStencil(0);
-            glScissor(vp[0], vp[1] + band.y0, w, h);  // the whole width is read back
-            glClear(GL_STENCIL_BUFFER_BIT);
-            glScissor(vp[0] + area.x0, vp[1] + band.y0, area.x1 - area.x0, h);
+            ClearStencil();  // the whole width is read back
             glStencilFunc(GL_ALWAYS, 0, 0xFF);
             glStencilOp(GL_INCR, GL_INCR, GL_INCR);
-            gl.UseProgram(0);
+            gl.UseProgram(t.stencilCount);
             DrawLeaves(tree, -1);
             glDisable(GL_STENCIL_TEST);
             Reserve(t.stencilBytes, t.stencilBytesView, t.stencilBytesSize, (size_t(w) * h + 3) / 4 * 4, GL_R32UI);
@@ -1330,8 +1365,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
         glStencilFunc(GL_ALWAYS, 0, 0xFF);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        ClearStencil();
         glStencilOp(GL_INCR, GL_INCR, GL_INCR);
         gl.BindImageTexture(0, t.countsTex, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R32UI);
     }
@@ -1406,9 +1440,7 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CLIP_PLANE0);
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        ClearStencil();
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glStencilFunc(GL_ALWAYS, 0xFF, 0xFF);
         const GLuint exporting = g_room.stencilExport ? t.stencilExport : 0;
@@ -1436,6 +1468,9 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_EQUAL);
         glEnable(GL_CLIP_PLANE0);
+        // Two-sided lighting only here: the stencil quads above are then set
+        // up as the resolve pass's are (see the shaders).
+        TWOSIDEON();
         for (size_t i = base; i < end; ++i) {
             if (!shown(i)) continue;
             const GLint v = static_cast<GLint>((i - base) * 2 + 1);
@@ -1443,6 +1478,7 @@ void Colour(TreeGl& t, const CsgTree& tree, const GLint vp[4], const csgbounds::
             gl.StencilFuncSeparate(GL_BACK, GL_EQUAL, v + 1, 0xFF);
             tree.leaves[i].draw(tree.leaves[i].arg);
         }
+        TWOSIDEOFF();
     }
 }
 
@@ -1669,9 +1705,7 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     g_stats.distinctLeaves = cap;
     if (status == CsgTreeStatus::Drawn && !area.Empty()) {
         csggl::Stage(5);
-        TWOSIDEON();
         Colour(t, tree, vp, area);
-        TWOSIDEOFF();
     }
     gl.UseProgram(static_cast<GLuint>(program));
     for (GLuint unit : {4u, 5u, 6u, 7u}) BindView(unit, 0);
