@@ -221,18 +221,27 @@ void FarQuad() {
     glEnable(GL_CULL_FACE);
 }
 
-// Stencil tags: every use marks with a value of its own, so marks of earlier
-// uses never match; the buffer is cleared when the 8 bits run out.
 using Rect = csgbounds::PixelRect;
 using csgbounds::Intersect;
 
+// Clears the whole of the bound framebuffer's buffers, the scissor test (on
+// throughout the robust path) aside: Mesa draws a clear of part of a buffer
+// as a quad with a shader of its own, on llvmpipe a compilation in every
+// process. Only the layer buffer's depth is cleared so, and the stencil,
+// which is scratch.
+void ClearWhole(GLbitfield buffers) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(buffers);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+// Stencil tags: every use marks with a value of its own, so marks of earlier
+// uses never match; the buffer is cleared when the 8 bits run out.
 struct Tags {
-    Rect area;  // where the layer works: the clear covers all of it
     GLint last = 0;
     GLint Next() {
         if (last == 255) {
-            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
-            glClear(GL_STENCIL_BUFFER_BIT);
+            ClearWhole(GL_STENCIL_BUFFER_BIT);
             last = 0;
         }
         return ++last;
@@ -253,8 +262,8 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vect
     ScissorTo(area);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_TRUE);
-    glClear(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
-    Tags tags{area};
+    ClearWhole(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
+    Tags tags;
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_DEPTH_CLAMP);
@@ -472,7 +481,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             // Number the faces at the layer's depth...
             Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glClear(GL_STENCIL_BUFFER_BIT);
+            ClearWhole(GL_STENCIL_BUFFER_BIT);
             glEnable(GL_STENCIL_TEST);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glDepthMask(GL_FALSE);
