@@ -4,19 +4,24 @@
 # in interleaved rounds; prints each program's median in seconds and
 # csgsnap's share of the preview's time. OpenSCAD is a peer, not part of the
 # project: install it (apt-get install openscad) to run this.
-# Usage: bench/openscad_compare.sh [--rounds N] [--no-render] M.scad... (M.csg beside each)
+# With --grouped each program's rounds run back to back instead: on a virtual
+# machine a process that follows one that freed much memory finds it slow to
+# take again, so interleaving charges each program for the other's memory.
+# Usage: bench/openscad_compare.sh [--rounds N] [--no-render] [--grouped] M.scad... (M.csg beside each)
 # Environment: BUILD (default build), SIZE (default 800x600).
 set -euo pipefail
 ROUNDS=3
 RENDER=1
+GROUPED=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS="$2"; shift 2 ;;
     --no-render) RENDER=0; shift ;;
+    --grouped) GROUPED=1; shift ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--rounds N] [--no-render] M.scad..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--rounds N] [--no-render] [--grouped] M.scad..." >&2; exit 2; }
 BUILD="$(realpath "${BUILD:-build}")"
 SIZE="${SIZE:-800x600}"
 SNAP="$BUILD/tools/csgsnap/csgsnap"
@@ -42,13 +47,20 @@ for m in "${MODELS[@]}"; do
   csg="${m%.scad}.csg"
   [ -f "$csg" ] || fail "no $csg beside $m"
   : >"$E2E_TMP/snap" ; : >"$E2E_TMP/preview" ; : >"$E2E_TMP/render"
-  for _ in $(seq "$ROUNDS"); do
-    seconds "$SNAP" --scene "$csg" --out "$E2E_TMP/s.png" --size "$SIZE" >>"$E2E_TMP/snap"
-    seconds openscad --preview -o "$E2E_TMP/p.png" --imgsize="${SIZE/x/,}" "$m" >>"$E2E_TMP/preview"
+  snap() { seconds "$SNAP" --scene "$csg" --out "$E2E_TMP/s.png" --size "$SIZE" >>"$E2E_TMP/snap"; }
+  preview() { seconds openscad --preview -o "$E2E_TMP/p.png" --imgsize="${SIZE/x/,}" "$m" >>"$E2E_TMP/preview"; }
+  render() {
     if [ "$RENDER" = 1 ]; then
       seconds openscad --render -o "$E2E_TMP/r.png" --imgsize="${SIZE/x/,}" "$m" >>"$E2E_TMP/render"
     fi
-  done
+  }
+  if [ "$GROUPED" = 1 ]; then
+    for _ in $(seq "$ROUNDS"); do snap; done
+    for _ in $(seq "$ROUNDS"); do preview; done
+    for _ in $(seq "$ROUNDS"); do render; done
+  else
+    for _ in $(seq "$ROUNDS"); do snap; preview; render; done
+  fi
   leaves=$(grep -cE '^\s*(cube|sphere|cylinder|polyhedron|linear_extrude|rotate_extrude)\(' "$csg" || true)
   s=$(median <"$E2E_TMP/snap")
   p=$(median <"$E2E_TMP/preview")
