@@ -68,8 +68,8 @@ void AskForLargePages(char** argv) {
     // The program's own path, not /proc/self/exe, so that the process keeps
     // its name (ps, pkill, the desktop's task list).
     char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return;
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof self)) return;  // none, or cut short
     self[length] = 0;
     if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
     execv(self, argv);
