@@ -86,6 +86,12 @@ const Gl43Calls& Gl43() {
     return g;
 }
 
+void ClearWhole(GLbitfield buffers) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(buffers);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 void ViewportQuad(float z) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -99,6 +99,13 @@ inline void Stage(int32_t stage) {
     if (CSGSTAGEHOOK) CSGSTAGEHOOK(stage);
 }
 
+// Clears `buffers` of the bound framebuffer whole, the scissor test (on in
+// the paths that call this) off for the clear and on again after: Mesa draws
+// a clear of part of a buffer as a quad with a shader of its own, which on
+// llvmpipe costs a compilation in every process. For buffers that are the
+// paths' scratch (the stencil, the robust path's layer buffer).
+void ClearWhole(GLbitfield buffers);
+
 // A quad over the whole viewport at normalised depth `z` (-1 near, 1 far),
 // whatever the current matrices, which it leaves as they were.
 void ViewportQuad(float z);

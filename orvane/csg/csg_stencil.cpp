@@ -224,24 +224,13 @@ void FarQuad() {
 using Rect = csgbounds::PixelRect;
 using csgbounds::Intersect;
 
-// Clears the whole of the bound framebuffer's buffers, the scissor test (on
-// throughout the robust path) aside: Mesa draws a clear of part of a buffer
-// as a quad with a shader of its own, on llvmpipe a compilation in every
-// process. Only the layer buffer's depth is cleared so, and the stencil,
-// which is scratch.
-void ClearWhole(GLbitfield buffers) {
-    glDisable(GL_SCISSOR_TEST);
-    glClear(buffers);
-    glEnable(GL_SCISSOR_TEST);
-}
-
 // Stencil tags: every use marks with a value of its own, so marks of earlier
 // uses never match; the buffer is cleared when the 8 bits run out.
 struct Tags {
     GLint last = 0;
     GLint Next() {
         if (last == 255) {
-            ClearWhole(GL_STENCIL_BUFFER_BIT);
+            csggl::ClearWhole(GL_STENCIL_BUFFER_BIT);
             last = 0;
         }
         return ++last;
@@ -262,7 +251,8 @@ void ResolveLayer(ORVANEPROCEDURE a, List B, std::vector<char>& moved, std::vect
     ScissorTo(area);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_TRUE);
-    ClearWhole(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
+    // Whole (csggl::ClearWhole): the frame's depth is never cleared here.
+    csggl::ClearWhole(clearDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
     Tags tags;
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -481,7 +471,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             // Number the faces at the layer's depth...
             Gl3().BindFramebuffer(GL_FRAMEBUFFER, buf.fbo);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            ClearWhole(GL_STENCIL_BUFFER_BIT);
+            csggl::ClearWhole(GL_STENCIL_BUFFER_BIT);
             glEnable(GL_STENCIL_TEST);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glDepthMask(GL_FALSE);

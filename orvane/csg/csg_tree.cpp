@@ -1235,16 +1235,12 @@ void DrawLeaves(const CsgTree& tree, GLint leafUniform) {
 // The viewport covered, whatever the caller's matrices.
 void FullScreenQuad() { csggl::ViewportQuad(0); }
 
-// The whole stencil cleared, the scissor aside: Mesa draws a clear of part
-// of the buffer as a quad with a shader of its own (on llvmpipe, another
-// compilation in every process, see the shaders); the stencil is the tree
-// path's scratch everywhere. The scissor test is on throughout the path.
+// The whole stencil cleared to 0, all bits (see csggl::ClearWhole); it is
+// the tree path's scratch everywhere.
 void ClearStencil() {
     glStencilMask(0xFF);
     glClearStencil(0);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
+    csggl::ClearWhole(GL_STENCIL_BUFFER_BIT);
 }
 
 void Barrier() {

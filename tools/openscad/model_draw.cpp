@@ -48,12 +48,12 @@ struct ModelBuffer {
 };
 ModelBuffer g_buffer;
 
-// Makes the buffer hold the model's arrays in the current context; false to
-// draw from client memory.
-bool FillBuffer() {
+// Makes the buffer hold the model's arrays in the current context, where it
+// has buffer objects (DrawLeaf draws from client memory otherwise).
+void FillBuffer() {
     ModelBuffer& b = g_buffer;
     const csggl::Gl43Calls& gl = csggl::Gl43();
-    if (!gl.GenBuffers || !gl.BindBuffer || !gl.BufferData || !gl.BufferSubData || !gl.IsBuffer) return false;
+    if (!gl.GenBuffers || !gl.BindBuffer || !gl.BufferData || !gl.BufferSubData || !gl.IsBuffer) return;
     const platform::HGLRC now = platform::wglGetCurrentContext();
     // A name made in another context (or in a deleted one whose handle came
     // back) is dropped, not deleted: here it may be someone else's.
@@ -62,7 +62,7 @@ bool FillBuffer() {
         gl.GenBuffers(1, &b.name);
         b.filled = false;
     }
-    if (b.filled) return true;
+    if (b.filled) return;
     const GLsizeiptr half = static_cast<GLsizeiptr>(g_model.positions.size() * sizeof(float));
     gl.BindBuffer(GL_ARRAY_BUFFER, b.name);
     gl.BufferData(GL_ARRAY_BUFFER, 2 * half, nullptr, GL_STATIC_DRAW);
@@ -70,7 +70,6 @@ bool FillBuffer() {
     gl.BufferSubData(GL_ARRAY_BUFFER, half, half, g_model.normals.data());
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     b.filled = true;
-    return true;
 }
 
 void DrawLeaf(uintptr_t index) {
