@@ -338,17 +338,17 @@ void Group(const CsgTree& t, Program& p) {
 // ---- shaders -------------------------------------------------------------
 
 // Every fragment shader of the tree path reads the same inputs, the position
-// and the facing (the fill needs both). llvmpipe compiles a function to set
-// up triangles for each set of inputs it meets, anew in every process (its
-// shader cache keeps the shaders, not these), about 7 ms each on a first
-// frame. A shader with no use for the facing reads it in a test that never
-// passes: belowAnyDepth is never set.
+// (x, y and z) and the facing (the fill needs all of them). llvmpipe compiles
+// a function to set up triangles for each set of inputs it meets, down to the
+// components read, anew in every process (its shader cache keeps the shaders,
+// not these), about 7 ms each on a first frame. A shader with no use for an
+// input reads it in a test that never passes: belowAnyDepth is never set.
 
 // The stencil count: the stencil does the counting, the shader nothing.
 const char* const kStencilCountShader = R"(#version 430 compatibility
 uniform float belowAnyDepth = -1.0;
 void main() {
-    if (gl_FrontFacing && gl_FragCoord.z < belowAnyDepth) discard;
+    if (gl_FrontFacing && min(gl_FragCoord.x, min(gl_FragCoord.y, gl_FragCoord.z)) < belowAnyDepth) discard;
 }
 )";
 
