@@ -1,14 +1,13 @@
 // Process memory on Linux: glibc's allocator settings and getrusage.
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #if defined(__GLIBC__)
-#include <gnu/libc-version.h>
 #include <malloc.h>
 #endif
 
@@ -30,19 +29,6 @@ void KeepFreedMemory() {
 
 namespace {
 
-constexpr char kHugeTlb[] = "glibc.malloc.hugetlb";
-
-// glibc 2.35 or later, which knows the hugetlb tunable.
-bool GlibcAsksForHugePages() {
-#if defined(__GLIBC__)
-    int major = 0, minor = 0;
-    if (std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) != 2) return false;
-    return major > 2 || (major == 2 && minor >= 35);
-#else
-    return false;
-#endif
-}
-
 // The kernel gives huge pages only where asked ("[madvise]" marked).
 bool HugePagesOnRequest() {
     std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
@@ -55,27 +41,31 @@ bool HugePagesOnRequest() {
 
 }  // namespace
 
-void AskForLargePages(char** argv) {
-#if defined(__SANITIZE_ADDRESS__)
-    (void)argv;
-#else
-    if (!argv || !argv[0]) return;
-    const char* had = std::getenv("GLIBC_TUNABLES");
-    if (had && std::strstr(had, kHugeTlb)) return;  // asked already, or told not to
-    if (!GlibcAsksForHugePages() || !HugePagesOnRequest()) return;
-    const std::string before = had ? had : "";
-    const std::string tunables = (before.empty() ? "" : before + ":") + kHugeTlb + "=1";
-    // The program's own path, not /proc/self/exe, so that the process keeps
-    // its name (ps, pkill, the desktop's task list).
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    if (length <= 0 || length >= static_cast<ssize_t>(sizeof self)) return;  // none, or cut short
-    self[length] = 0;
-    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-    execv(self, argv);
-    // Still here: go on as started.
-    if (had) setenv("GLIBC_TUNABLES", before.c_str(), 1);
-    else unsetenv("GLIBC_TUNABLES");
+void AskForLargePages() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // glibc asks for the pages itself, or was told not to.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;
+    if (!HugePagesOnRequest()) return;
+    // Freed memory must stay, or the heap would shrink below the part that
+    // asked and grow again without asking.
+    KeepFreedMemory();
+    // One block larger than the free room at the top of the heap makes
+    // glibc extend it, and by the padding too, in one piece.
+    const struct mallinfo2 info = mallinfo2();
+    char* const before = static_cast<char*>(sbrk(0));
+    mallopt(M_TOP_PAD, static_cast<int>(kLargePagesHeap));
+    void* block = std::malloc(info.keepcost + 4096);
+    mallopt(M_TOP_PAD, 128 * 1024);  // glibc's default again
+    char* const after = static_cast<char*>(sbrk(0));
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(before) + page - 1) & ~(page - 1);
+    // Only where the heap grew as expected (not mapped elsewhere, not
+    // refused by the system).
+    if (block && before != reinterpret_cast<char*>(-1) && after > before &&
+        reinterpret_cast<uintptr_t>(after) - from >= kLargePagesHeap / 2)
+        madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(after) - from, MADV_HUGEPAGE);
+    std::free(block);
 #endif
 }
 

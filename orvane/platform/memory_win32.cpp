@@ -8,7 +8,7 @@ namespace orvane::platform {
 
 void KeepFreedMemory() {}
 
-void AskForLargePages(char**) {}
+void AskForLargePages() {}
 
 uint64_t PageFaults() {
     PROCESS_MEMORY_COUNTERS counters{};

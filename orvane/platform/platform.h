@@ -476,18 +476,21 @@ constexpr size_t kKeptFreeBytes = size_t{256} << 20;
 void KeepFreedMemory();
 
 // Where the system gives large (2 MB) pages only to memory that asks for
-// them (Linux's "madvise" mode of transparent huge pages, Debian's default)
-// and glibc can ask (2.35 on), starts the program again, once, in the same
-// process, with glibc told to ask (GLIBC_TUNABLES=glibc.malloc.hugetlb=1),
-// keeping the arguments and any other tunables. A software GL driver's first
-// frame touches tens of megabytes of fresh memory: in 4 KB pages that is a
-// page fault each, dear on a virtual machine, in 2 MB pages one in 512.
-// Returns without a restart when a hugetlb setting is already given (=0
-// keeps small pages), when the system or C library has no such mode, under
-// AddressSanitizer (its own allocator), or when the restart fails. Replaces
-// the process: a program calls it first thing in main, before any output or
-// thread; the library never does. Does nothing on Windows.
-void AskForLargePages(char** argv);
+// them (Linux's "madvise" mode of transparent huge pages, Debian's default),
+// grows glibc's heap by kLargePagesHeap at once, untouched, and asks for
+// large pages there, as glibc does itself when told to
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1). A software GL driver's first frame
+// touches tens of megabytes of fresh memory: in 4 KB pages that is a page
+// fault each, dear on a virtual machine, in 2 MB pages one in 512. The heap
+// beyond that part, and blocks glibc maps apart (32 MB and larger), keep
+// small pages. Calls KeepFreedMemory, so that the part stays. Does nothing
+// when a hugetlb tunable is given (=0 keeps small pages, =1 has glibc ask),
+// when the system has no such mode, under AddressSanitizer (its own
+// allocator), or on Windows. Process-wide: a program calls it first thing in
+// main, before any thread; the library never does.
+constexpr size_t kLargePagesHeap = size_t{128} << 20;
+static_assert(kLargePagesHeap < kKeptFreeBytes, "freeing it all must not give it back");
+void AskForLargePages();
 
 // Page faults of the process so far, all threads: minor ones (no disk
 // read) on Linux, all on Windows. For benchmarks and tests.

@@ -1,31 +1,28 @@
-// Run by large_pages_tests: says it started (before and after any restart),
-// asks for large pages, then touches 64 MB of fresh memory and prints the
-// GLIBC_TUNABLES it ran with and the page faults the touching took.
-#include <sys/prctl.h>
-#include <unistd.h>
-
+// Run by large_pages_tests: asks for large pages, then takes 64 MB of fresh
+// heap memory in blocks of 1 MB (below the size glibc maps apart), touches
+// it and prints the page faults the touching took and the GLIBC_TUNABLES it
+// ran with.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "orvane/platform/platform.h"
 
-int main(int, char** argv) {
-    // Unbuffered, so that a restart cannot drop or repeat it.
-    static const char kStarted[] = "started\n";
-    if (write(STDOUT_FILENO, kStarted, sizeof kStarted - 1) < 0) return 1;
-    orvane::platform::AskForLargePages(argv);
-    constexpr size_t kBytes = size_t{64} << 20;
-    char* block = static_cast<char*>(std::malloc(kBytes));
-    if (!block) return 1;
+int main() {
+    orvane::platform::KeepFreedMemory();
+    orvane::platform::AskForLargePages();
+    constexpr size_t kBlock = size_t{1} << 20, kBlocks = 64;
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        if (!blocks.back()) return 1;
+    }
     const uint64_t before = orvane::platform::PageFaults();
-    for (size_t i = 0; i < kBytes; i += 4096) block[i] = 1;
+    for (char* b : blocks)
+        for (size_t i = 0; i < kBlock; i += 4096) b[i] = 1;
     const uint64_t faults = orvane::platform::PageFaults() - before;
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    char name[17] = {};
-    prctl(PR_GET_NAME, name);
-    std::printf("tunables=%s\nfaults=%llu\nname=%s\n", tunables ? tunables : "",
-                static_cast<unsigned long long>(faults), name);
-    std::free(block);
+    std::printf("tunables=%s\nfaults=%llu\n", tunables ? tunables : "", static_cast<unsigned long long>(faults));
+    for (char* b : blocks) std::free(b);
     return 0;
 }

@@ -1,21 +1,18 @@
-// AskForLargePages: the probe program restarts once with glibc asking for
-// huge pages, then touches 64 MB in far fewer faults; a setting already
-// given is kept and nothing restarts.
+// AskForLargePages: the probe program touches 64 MB of fresh heap in far
+// fewer faults once it has asked; a hugetlb tunable already given is left to
+// glibc. Its own program, so that the heap is fresh and no test has moved the
+// allocator's settings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <gnu/libc-version.h>
-
 namespace {
 
 struct ProbeRun {
-    int starts = 0;
     std::string tunables;
     unsigned long long faults = 0;
-    std::string name;  // the process's, as ps shows it
 };
 
 // Runs the probe with GLIBC_TUNABLES set to `tunables` (unset when null).
@@ -29,49 +26,42 @@ ProbeRun RunProbe(const char* tunables) {
     char line[512];
     while (std::fgets(line, sizeof line, p)) {
         line[std::strcspn(line, "\n")] = 0;
-        if (!std::strcmp(line, "started")) ++run.starts;
-        else if (!std::strncmp(line, "tunables=", 9)) run.tunables = line + 9;
+        if (!std::strncmp(line, "tunables=", 9)) run.tunables = line + 9;
         else if (!std::strncmp(line, "faults=", 7)) run.faults = std::strtoull(line + 7, nullptr, 10);
-        else if (!std::strncmp(line, "name=", 5)) run.name = line + 5;
     }
     EXPECT_EQ(pclose(p), 0) << command;
     return run;
 }
 
+// Large pages only where asked for: the case the call is for.
 bool OnRequestOnly() {
     std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
     if (!f) return false;
     char line[128] = {};
     const bool read = std::fgets(line, sizeof line, f) != nullptr;
     std::fclose(f);
-    int major = 0, minor = 0;
-    std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor);
-    return read && std::strstr(line, "[madvise]") && (major > 2 || (major == 2 && minor >= 35));
+    return read && std::strstr(line, "[madvise]");
 }
 
 constexpr unsigned long long kSmallPages = (64ull << 20) / 4096;
 
-TEST(AskForLargePages, RestartsOnceAskingAndTouchesMemoryInFewerFaults) {
+TEST(AskForLargePages, TouchesFreshHeapInFewerFaults) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's allocator takes no glibc tunables";
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps its own heap";
 #endif
-    if (!OnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here (or glibc is older than 2.35)";
+    if (!OnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
     const ProbeRun asked = RunProbe(nullptr);
-    EXPECT_EQ(asked.starts, 2);
-    EXPECT_EQ(asked.tunables, "glibc.malloc.hugetlb=1");
+    EXPECT_EQ(asked.tunables, "");  // asked in the process, not by restarting it
     EXPECT_LT(asked.faults, kSmallPages / 4);
-    EXPECT_EQ(asked.name, "large_pages_pro");  // its own (cut to 15 characters), not "exe"
-    // Other tunables stay, the setting is added after them.
-    const ProbeRun kept = RunProbe("glibc.malloc.check=0");
-    EXPECT_EQ(kept.starts, 2);
-    EXPECT_EQ(kept.tunables, "glibc.malloc.check=0:glibc.malloc.hugetlb=1");
+    // Other tunables do not stop it.
+    const ProbeRun other = RunProbe("glibc.malloc.check=0");
+    EXPECT_LT(other.faults, kSmallPages / 4);
 }
 
-TEST(AskForLargePages, KeepsASettingAlreadyGiven) {
+TEST(AskForLargePages, LeavesAGivenSettingToGlibc) {
+    // Told not to: small pages, a fault each (the kernel may map a few around each).
     const ProbeRun told = RunProbe("glibc.malloc.hugetlb=0");
-    EXPECT_EQ(told.starts, 1);
     EXPECT_EQ(told.tunables, "glibc.malloc.hugetlb=0");
-    // Small pages: a fault each (the kernel may map a few around each).
     EXPECT_GT(told.faults, kSmallPages / 2);
 }
 

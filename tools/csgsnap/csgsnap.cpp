@@ -289,8 +289,8 @@ int SnapModel(const Options& o, std::vector<uint8_t>& rgb, std::vector<double>& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    orvane::platform::AskForLargePages(argv);
     orvane::platform::KeepFreedMemory();
+    orvane::platform::AskForLargePages();
     Options o;
     if (const auto error = ParseArgs(argc, argv, o)) {
         if (error->empty()) {

@@ -193,8 +193,8 @@ int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    orvane::platform::AskForLargePages(argv);
     orvane::platform::KeepFreedMemory();
+    orvane::platform::AskForLargePages();
     std::string file;
     CsgPath csg = CurrentCsgPath();
     std::optional<openscad::Shading> shading;
