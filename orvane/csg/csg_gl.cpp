@@ -57,6 +57,7 @@ const Gl43Calls& Gl43() {
         ORVANE_GL43(DeleteProgram, PFNGLDELETEPROGRAMPROC, "glDeleteProgram");
         ORVANE_GL43(DeleteShader, PFNGLDELETESHADERPROC, "glDeleteShader");
         ORVANE_GL43(DispatchCompute, PFNGLDISPATCHCOMPUTEPROC, "glDispatchCompute");
+        ORVANE_GL43(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, "glFramebufferTexture2D");
         ORVANE_GL43(GenBuffers, PFNGLGENBUFFERSPROC, "glGenBuffers");
         ORVANE_GL43(GetBufferSubData, PFNGLGETBUFFERSUBDATAPROC, "glGetBufferSubData");
         ORVANE_GL43(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC, "glGetProgramInfoLog");
@@ -84,6 +85,31 @@ const Gl43Calls& Gl43() {
         g.usable = ok && (major > 4 || (major == 4 && minor >= 3));
     }
     return g;
+}
+
+GLuint Link(GLenum kind, const std::string& source, std::string& log) {
+    const Gl43Calls& gl = Gl43();
+    char buf[2048] = {};
+    const GLuint s = gl.CreateShader(kind);
+    const char* text = source.c_str();
+    gl.ShaderSource(s, 1, &text, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    GLuint p = 0;
+    if (ok) {
+        p = gl.CreateProgram();
+        gl.AttachShader(p, s);
+        gl.LinkProgram(p);
+        gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
+    }
+    gl.DeleteShader(s);
+    if (ok) return p;
+    if (p) gl.DeleteProgram(p);
+    log = buf;
+    return 0;
 }
 
 void ClearWhole(GLbitfield buffers) {

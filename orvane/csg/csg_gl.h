@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "orvane/csg/csg_stencil.h"
 
@@ -63,6 +64,7 @@ struct Gl43Calls {
     PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
     PFNGLDELETESHADERPROC DeleteShader = nullptr;
     PFNGLDISPATCHCOMPUTEPROC DispatchCompute = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
     PFNGLGENBUFFERSPROC GenBuffers = nullptr;
     PFNGLGETBUFFERSUBDATAPROC GetBufferSubData = nullptr;
     PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
@@ -85,6 +87,10 @@ struct Gl43Calls {
     PFNGLUSEPROGRAMPROC UseProgram = nullptr;
 };
 const Gl43Calls& Gl43();
+
+// A program of one shader of `kind` (needs Gl43); 0, with the compiler's or
+// linker's log in `log`, on failure.
+GLuint Link(GLenum kind, const std::string& source, std::string& log);
 
 // Occlusion query names kept from call to call, so that neither the names
 // nor the driver's objects behind them are made and freed every frame. A

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "orvane/csg/csg_bounds.h"
@@ -119,11 +120,25 @@ constexpr GLfloat kProbeOffset[2] = {-1.0f / 32, -8.0f};  // B front faces and A
 
 // The off-screen depth and stencil buffer for the second and later layers,
 // kept from frame to frame (module state): made again when the viewport's
-// size changes or when the current context does not know it.
+// size changes or when the current context does not know it. Where the
+// context can (GL 4.3 and shader stencil export), a texture whose stencil a
+// shader of ours copies into the frame (`copy`); else a renderbuffer, whose
+// stencil is blitted.
 struct LayerBuffer {
     GLuint fbo = 0, depthStencil = 0;
+    GLuint copy = 0;  // the copy program, with a texture; 0 with a renderbuffer
     GLsizei w = 0, h = 0;
 };
+
+// Writes each pixel's stencil from the layer's (a texture unit's usampler,
+// reading the stencil); drawn over the part to copy, stencil op replace.
+const char* const kStencilCopyShader = R"(#version 430 compatibility
+#extension GL_ARB_shader_stencil_export : require
+layout(binding = 0) uniform usampler2D layer;
+void main() {
+    gl_FragStencilRefARB = int(texelFetch(layer, ivec2(gl_FragCoord.xy), 0).r);
+}
+)";
 
 // Per-call scratch, kept to spare the allocations every frame.
 struct RobustScratch {
@@ -159,7 +174,10 @@ bool Ours(const LayerBuffer& r) {
     Gl3().BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
     Gl3().GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                           &name);
-    return static_cast<GLuint>(name) == r.depthStencil;
+    GLint type = 0;
+    Gl3().GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    return static_cast<GLuint>(name) == r.depthStencil && type == (r.copy ? GL_TEXTURE : GL_RENDERBUFFER);
 }
 
 // The frame's depth and stencil buffers must have the layer buffer's format,
@@ -179,6 +197,16 @@ bool FrameIsDepth24Stencil8(GLint frameDraw) {
     return depth == 24 && stencil == 8;
 }
 
+void DeleteLayerBuffer(const LayerBuffer& r) {
+    if (r.copy) {
+        glDeleteTextures(1, &r.depthStencil);
+        csggl::Gl43().DeleteProgram(r.copy);
+    } else {
+        Gl3().DeleteRenderbuffers(1, &r.depthStencil);
+    }
+    Gl3().DeleteFramebuffers(1, &r.fbo);
+}
+
 // The layer buffer for a viewport, or none (fbo 0) when it cannot be made.
 // Leaves the framebuffer bindings as they were.
 LayerBuffer LayerBufferFor(const GLint vp[4]) {
@@ -186,26 +214,42 @@ LayerBuffer LayerBufferFor(const GLint vp[4]) {
     const GLsizei w = vp[0] + vp[2], h = vp[1] + vp[3];
     const bool ours = Ours(r);
     if (ours && r.w == w && r.h == h) return r;
-    if (ours) {
-        Gl3().DeleteRenderbuffers(1, &r.depthStencil);
-        Gl3().DeleteFramebuffers(1, &r.fbo);
-    }
+    if (ours) DeleteLayerBuffer(r);
     r = {};
     if (w <= 0 || h <= 0) return r;
     const BindingsKept kept;
-    Gl3().GenRenderbuffers(1, &r.depthStencil);
-    Gl3().BindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
-    Gl3().RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    Gl3().BindRenderbuffer(GL_RENDERBUFFER, 0);
+    // Mesa's blit of a stencil draws with shaders of its own, four LLVM
+    // compilations in every process on llvmpipe; ours is one at most.
+    const csggl::Gl43Calls& gl = csggl::Gl43();
+    if (gl.usable) {
+        std::string ignored;  // optional: without it the stencil is blitted
+        r.copy = csggl::Link(GL_FRAGMENT_SHADER, kStencilCopyShader, ignored);
+    }
     Gl3().GenFramebuffers(1, &r.fbo);
     Gl3().BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-    Gl3().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
+    if (r.copy) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &r.depthStencil);
+        glBindTexture(GL_TEXTURE_2D, r.depthStencil);
+        gl.TexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH24_STENCIL8, w, h);
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, r.depthStencil, 0);
+    } else {
+        Gl3().GenRenderbuffers(1, &r.depthStencil);
+        Gl3().BindRenderbuffer(GL_RENDERBUFFER, r.depthStencil);
+        Gl3().RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        Gl3().BindRenderbuffer(GL_RENDERBUFFER, 0);
+        Gl3().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, r.depthStencil);
+    }
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = Gl3().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete) {
-        Gl3().DeleteRenderbuffers(1, &r.depthStencil);
-        Gl3().DeleteFramebuffers(1, &r.fbo);
+        DeleteLayerBuffer(r);
         r = {};
         return r;
     }
@@ -238,6 +282,41 @@ struct Tags {
 };
 
 void ScissorTo(const Rect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+// The layer buffer's stencil (bound for reading) in `area` into the draw
+// framebuffer's, at the same place; the scissor test is on and holds `area`.
+// Leaves the GL state as it was.
+void CopyStencil(const LayerBuffer& buf, const Rect& area) {
+    if (!buf.copy) {
+        Gl3().BlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
+                              GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    const csggl::Gl43Calls& gl = csggl::Gl43();
+    GLint program = 0, maxPlanes = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &maxPlanes);
+    // As a blit would: every pixel of the area, whatever the tests, the
+    // stencil's every bit and nothing else.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_TEXTURE_BIT | GL_POLYGON_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    for (GLint i = 0; i < maxPlanes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    gl.ActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, buf.depthStencil);
+    gl.UseProgram(buf.copy);
+    csggl::ViewportQuad(0);
+    gl.UseProgram(static_cast<GLuint>(program));
+    glPopAttrib();
+}
 
 // One kept solid's layer, in the bound framebuffer's depth: the first point
 // of the solid outside every B (the far depth where there is none); `moved`
@@ -480,8 +559,7 @@ bool ResolveRobust(List A, List B, std::span<const CSGSOLID> boundsA, std::span<
             // ...copy the numbers into the frame...
             Stage(6);
             Gl3().BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(frameDraw));
-            Gl3().BlitFramebuffer(area.x0, area.y0, area.x1, area.y1, area.x0, area.y0, area.x1, area.y1,
-                              GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            CopyStencil(buf, area);
             // ...and draw each face where its number is, nearest first.
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -938,31 +938,6 @@ void main() {
 }
 )";
 
-// A program of one shader; 0, with the compiler's or linker's log, on failure.
-GLuint Link(const Gl43Calls& gl, GLenum kind, const std::string& source, std::string& log) {
-    char buf[2048] = {};
-    const GLuint s = gl.CreateShader(kind);
-    const char* text = source.c_str();
-    gl.ShaderSource(s, 1, &text, nullptr);
-    gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    GLuint p = 0;
-    if (ok) {
-        p = gl.CreateProgram();
-        gl.AttachShader(p, s);
-        gl.LinkProgram(p);
-        gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
-    }
-    gl.DeleteShader(s);
-    if (ok) return p;
-    if (p) gl.DeleteProgram(p);
-    log = buf;
-    return 0;
-}
-
 // ---- module state: programs and buffers, kept per context ----------------
 
 struct Band {
@@ -1058,33 +1033,32 @@ GLuint FillProgram(TreeGl& t, bool byStencil, std::string& log) {
     constexpr const char* kHead = "#version 430 compatibility\n#define STENCIL_FILL ";
     if (byStencil && !t.triedFillStencil) {
         std::string ignored;  // optional: without it the fill counts with atomics
-        t.fillStencil = Link(Gl43(), GL_FRAGMENT_SHADER, std::string(kHead) + "1\n" + kFillShaderBody, ignored);
+        t.fillStencil = csggl::Link(GL_FRAGMENT_SHADER, std::string(kHead) + "1\n" + kFillShaderBody, ignored);
         t.triedFillStencil = true;
     }
     if (byStencil && t.fillStencil) return t.fillStencil;
-    if (!t.fill) t.fill = Link(Gl43(), GL_FRAGMENT_SHADER, std::string(kHead) + "0\n" + kFillShaderBody, log);
+    if (!t.fill) t.fill = csggl::Link(GL_FRAGMENT_SHADER, std::string(kHead) + "0\n" + kFillShaderBody, log);
     return t.fill;
 }
 
 bool MakePrograms(TreeGl& t, std::string* why) {
-    const Gl43Calls& gl = Gl43();
     std::string log;
     // Each program costs a compilation on the first frame of a process, so
     // the fall-backs (counting and filling by atomics, the stencil a bit at a
     // time) are built only when a frame needs them.
     if (!t.stepBudget) t.stepBudget = StepBudget();
-    if (!t.stencilCount) t.stencilCount = Link(gl, GL_FRAGMENT_SHADER, kStencilCountShader, log);
-    if (t.stencilCount && !t.scanRows) t.scanRows = Link(gl, GL_COMPUTE_SHADER, kScanRowsShader, log);
-    if (t.scanRows && !t.scanBand) t.scanBand = Link(gl, GL_COMPUTE_SHADER, kScanBandShader, log);
+    if (!t.stencilCount) t.stencilCount = csggl::Link(GL_FRAGMENT_SHADER, kStencilCountShader, log);
+    if (t.stencilCount && !t.scanRows) t.scanRows = csggl::Link(GL_COMPUTE_SHADER, kScanRowsShader, log);
+    if (t.scanRows && !t.scanBand) t.scanBand = csggl::Link(GL_COMPUTE_SHADER, kScanBandShader, log);
     const GLuint fill = t.scanBand ? FillProgram(t, t.stencilCounts && g_room.stencilFetch, log) : 0;
     if (fill && !t.triedStencilExport) {
         // Optional: without it the stencil is written a bit at a time.
         std::string ignored;
-        t.stencilExport = Link(gl, GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
+        t.stencilExport = csggl::Link(GL_FRAGMENT_SHADER, kStencilExportShader, ignored);
         t.triedStencilExport = true;
     }
     const bool exporting = t.stencilExport && g_room.stencilExport;
-    if (fill && !exporting && !t.stencilBit) t.stencilBit = Link(gl, GL_FRAGMENT_SHADER, kStencilBitShader, log);
+    if (fill && !exporting && !t.stencilBit) t.stencilBit = csggl::Link(GL_FRAGMENT_SHADER, kStencilBitShader, log);
     if (!fill || (!exporting && !t.stencilBit)) {
         Say(why, "the tree path's shaders did not build: " + log);
         return false;
@@ -1175,7 +1149,7 @@ bool MakeResolve(TreeGl& t, int cap, int group, int window, int stack, int words
                                std::to_string(masks.size() / size_t(w)) + "\n#define MASK_WORDS " + maskWords +
                                "\n" + kResolveShaderBody;
     std::string log;
-    r.program = t.resolve = Link(gl, GL_FRAGMENT_SHADER, source, log);
+    r.program = t.resolve = csggl::Link(GL_FRAGMENT_SHADER, source, log);
     if (!r.program) {
         Say(why, "the tree path's resolve shader did not build: " + log);
         return false;
@@ -1291,7 +1265,7 @@ BandResult ResolveBand(TreeGl& t, const CsgTree& tree, const GLint vp[4], const 
         } else {
             if (!t.count) {
                 std::string log;
-                t.count = Link(gl, GL_FRAGMENT_SHADER, kCountShader, log);
+                t.count = csggl::Link(GL_FRAGMENT_SHADER, kCountShader, log);
                 if (!t.count) {
                     Say(why, "the tree path's counting shader did not build: " + log);
                     return BandResult::NoShader;
