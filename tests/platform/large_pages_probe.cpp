@@ -1,7 +1,8 @@
 // Run by large_pages_tests: asks for large pages, then takes 64 MB of fresh
-// heap memory in blocks of 1 MB (below the size glibc maps apart), touches
-// it and prints the page faults the touching took and the GLIBC_TUNABLES it
-// ran with.
+// memory in blocks of 1 MB, touches it and prints the page faults the
+// touching took and the GLIBC_TUNABLES it ran with. It does not call
+// KeepFreedMemory itself: asking does, and only then are blocks of 1 MB taken
+// from the heap rather than mapped apart.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "orvane/platform/platform.h"
 
 int main() {
-    orvane::platform::KeepFreedMemory();
     orvane::platform::AskForLargePages();
     constexpr size_t kBlock = size_t{1} << 20, kBlocks = 64;
     std::vector<char*> blocks;
