@@ -87,31 +87,6 @@ const Gl43Calls& Gl43() {
     return g;
 }
 
-GLuint Link(GLenum kind, const std::string& source, std::string& log) {
-    const Gl43Calls& gl = Gl43();
-    char buf[2048] = {};
-    const GLuint s = gl.CreateShader(kind);
-    const char* text = source.c_str();
-    gl.ShaderSource(s, 1, &text, nullptr);
-    gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    GLuint p = 0;
-    if (ok) {
-        p = gl.CreateProgram();
-        gl.AttachShader(p, s);
-        gl.LinkProgram(p);
-        gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
-    }
-    gl.DeleteShader(s);
-    if (ok) return p;
-    if (p) gl.DeleteProgram(p);
-    log = buf;
-    return 0;
-}
-
 void ClearWhole(GLbitfield buffers) {
     glDisable(GL_SCISSOR_TEST);
     glClear(buffers);

@@ -89,8 +89,25 @@ struct Gl43Calls {
 const Gl43Calls& Gl43();
 
 // A program of one shader of `kind` (needs Gl43); 0, with the compiler's or
-// linker's log in `log`, on failure.
+// linker's log in `log`, on failure. Programs are kept on disk as the
+// driver's binaries where it offers them (csg_programs.cpp): a GL driver's
+// first compilation in a process sets its whole compiler up, which costs
+// Mesa about 20 ms and 7 MB, more than the rest of a small model's frame.
 GLuint Link(GLenum kind, const std::string& source, std::string& log);
+
+// Where the binaries are kept: $ORVANE_PROGRAM_CACHE if set ("off" keeps
+// none), else "orvane/programs" in the user's cache directory; empty when
+// none is kept.
+std::string ProgramCacheDirectory();
+
+// What Link did so far in this process, for tests and benchmarks.
+struct ProgramCacheCounts {
+    uint32_t loaded = 0;    // from a kept binary
+    uint32_t compiled = 0;  // from source
+    uint32_t stored = 0;    // binaries written
+    uint32_t refused = 0;   // kept files not used: damaged, another source or driver, or the driver said no
+};
+const ProgramCacheCounts& ProgramCache();
 
 // Occlusion query names kept from call to call, so that neither the names
 // nor the driver's objects behind them are made and freed every frame. A

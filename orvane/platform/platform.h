@@ -496,4 +496,9 @@ void AskForLargePages();
 // read) on Linux, all on Windows. For benchmarks and tests.
 uint64_t PageFaults();
 
+// ---- the user's directories ---------------------------------------------------------------------
+// Where a program keeps data it can make again (XDG_CACHE_HOME or ~/.cache;
+// %LOCALAPPDATA% on Windows); empty when the environment names none.
+std::string UserCacheDirectory();
+
 }  // namespace orvane::platform
