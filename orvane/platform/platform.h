@@ -496,6 +496,21 @@ void AskForLargePages();
 // read) on Linux, all on Windows. For benchmarks and tests.
 uint64_t PageFaults();
 
+// ---- libraries loaded with the GL driver -------------------------------------------------------
+// A software GL driver brings tens of megabytes of libraries (Mesa's
+// llvmpipe: LLVM, 8 MB of it written by the dynamic loader's relocations).
+// The loader makes each of those pages the process's own at its first
+// write, one page fault at a time; on a virtual machine a fault costs about
+// 12 microseconds, some 2 000 of them for LLVM alone. Between the two calls
+// a helper thread watches for libraries as they are mapped and has the
+// system copy each one's written part in one call, so that the loader finds
+// its pages ready; EndLibraryPrefault stops the helper and handles what it
+// has not yet seen. A program calls BeginLibraryPrefault just before its
+// first GL context is made and EndLibraryPrefault once it is; the library
+// never does. Nothing on Windows.
+void BeginLibraryPrefault();
+void EndLibraryPrefault();
+
 // ---- the user's directories ---------------------------------------------------------------------
 // Where a program keeps data it can make again (XDG_CACHE_HOME or ~/.cache;
 // %LOCALAPPDATA% on Windows); empty when the environment names none.

@@ -207,7 +207,9 @@ void SnapScene(const Options& o, const orvane::scene::Scene& s) {
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
     platform::SetMessageBoxHook(NoOneToAnswer);
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    platform::BeginLibraryPrefault();
     CREATEOGLWINDOW("csgsnap", o.width, o.height, 32, false);
+    platform::EndLibraryPrefault();
     scene::SceneStartup();
     scene::ShowScene(s);
     XROT = o.xrot;
@@ -259,7 +261,9 @@ int SnapModel(const Options& o, std::vector<uint8_t>& rgb, std::vector<double>& 
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
     platform::SetMessageBoxHook(NoOneToAnswer);
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    platform::BeginLibraryPrefault();
     CREATEOGLWINDOW("csgsnap", o.width, o.height, 32, false);
+    platform::EndLibraryPrefault();
     openscad::ShowModel(build.model);
     const int warm = o.frames > 10 ? 5 : o.frames > 1 ? 1 : 0;
     uint64_t faultsAtWarm = 0;

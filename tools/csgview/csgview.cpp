@@ -130,7 +130,9 @@ int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
                (leaves ? "leaves, " : "tree path, ") + (shading == openscad::Shading::Lit ? "lit" : "normals");
     };
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    orvane::platform::BeginLibraryPrefault();
     CREATEOGLWINDOW(title().c_str(), kWidth, kHeight, 32, false);
+    orvane::platform::EndLibraryPrefault();
     openscad::ShowModel(model);
     const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
     openscad::ModelCamera camera = openscad::FrameModel(model, aspect);
@@ -249,7 +251,9 @@ int main(int argc, char** argv) {
     }
 
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");
+    orvane::platform::BeginLibraryPrefault();
     CREATEOGLWINDOW(Title(file, csg).c_str(), kWidth, kHeight, 32, false);
+    orvane::platform::EndLibraryPrefault();
     SceneStartup();
     UseCsgPath(csg);
     const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
