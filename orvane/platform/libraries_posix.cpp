@@ -19,6 +19,9 @@ namespace {
 
 // Linux 5.14 and later; older kernels refuse it, which costs nothing.
 constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
+// A library's zero-initialised data larger than this is left to be touched
+// as used: it may be a buffer that is never filled.
+constexpr size_t kMostZeroed = size_t{4} << 20;
 
 struct LibraryPrefault {
     std::thread helper;
@@ -56,10 +59,12 @@ int Visit(dl_phdr_info* info, size_t, void* data) {
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& p = info->dlpi_phdr[i];
         if (p.p_type != PT_LOAD || !(p.p_flags & PF_W) || p.p_filesz == 0) continue;
-        // The part read from the file, where the relocations are written;
-        // the zeroed rest is the loader's to touch.
+        // The part read from the file, where the relocations are written,
+        // and the zeroed rest, which the library's constructors write
+        // (LLVM's: half a megabyte), unless that is uncommonly large.
         const uintptr_t from = down(info->dlpi_addr + p.p_vaddr);
-        const uintptr_t to = up(info->dlpi_addr + p.p_vaddr + p.p_filesz);
+        const size_t zeroed = p.p_memsz > p.p_filesz ? p.p_memsz - p.p_filesz : 0;
+        const uintptr_t to = up(info->dlpi_addr + p.p_vaddr + (zeroed <= kMostZeroed ? p.p_memsz : p.p_filesz));
         if (relroTo > from && relroFrom < to) {
             populate(from, relroFrom);
             populate(std::max(from, relroFrom), std::min(to, relroTo));
