@@ -7,21 +7,27 @@
 # With --grouped each program's rounds run back to back instead: on a virtual
 # machine a process that follows one that freed much memory finds it slow to
 # take again, so interleaving charges each program for the other's memory.
-# Usage: bench/openscad_compare.sh [--rounds N] [--no-render] [--grouped] M.scad... (M.csg beside each)
+# With --paired each round runs each program twice in a row and times the
+# second run only: each is timed right after itself, as when grouped, while
+# the rounds still alternate, so that the machine's speed, which can move by
+# a fifth within minutes, weighs on both alike.
+# Usage: bench/openscad_compare.sh [--rounds N] [--no-render] [--grouped | --paired] M.scad... (M.csg beside each)
 # Environment: BUILD (default build), SIZE (default 800x600).
 set -euo pipefail
 ROUNDS=3
 RENDER=1
 GROUPED=0
+PAIRED=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS="$2"; shift 2 ;;
     --no-render) RENDER=0; shift ;;
     --grouped) GROUPED=1; shift ;;
+    --paired) PAIRED=1; shift ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--rounds N] [--no-render] [--grouped] M.scad..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--rounds N] [--no-render] [--grouped | --paired] M.scad..." >&2; exit 2; }
 BUILD="$(realpath "${BUILD:-build}")"
 SIZE="${SIZE:-800x600}"
 SNAP="$BUILD/tools/csgsnap/csgsnap"
@@ -58,6 +64,16 @@ for m in "${MODELS[@]}"; do
     for _ in $(seq "$ROUNDS"); do snap; done
     for _ in $(seq "$ROUNDS"); do preview; done
     for _ in $(seq "$ROUNDS"); do render; done
+  elif [ "$PAIRED" = 1 ]; then
+    for _ in $(seq "$ROUNDS"); do
+      snap; snap
+      preview; preview
+      if [ "$RENDER" = 1 ]; then render; render; fi
+    done
+    # Every other time, the second of each pair, is kept.
+    for f in snap preview render; do
+      [ -s "$E2E_TMP/$f" ] && awk 'NR % 2 == 0' "$E2E_TMP/$f" >"$E2E_TMP/$f.kept" && mv "$E2E_TMP/$f.kept" "$E2E_TMP/$f"
+    done
   else
     for _ in $(seq "$ROUNDS"); do snap; preview; render; done
   fi

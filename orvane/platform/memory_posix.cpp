@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +68,24 @@ void AskForLargePages() {
         reinterpret_cast<uintptr_t>(after) - from >= kLargePagesHeap / 2)
         madvise(reinterpret_cast<void*>(from), reinterpret_cast<uintptr_t>(after) - from, MADV_HUGEPAGE);
     std::free(block);
+#endif
+}
+
+void PrefaultHeap(size_t bytes) {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // The free room at the top of the heap, from which the next blocks are cut.
+    const struct mallinfo2 info = mallinfo2();
+    char* const end = static_cast<char*>(sbrk(0));
+    if (end == reinterpret_cast<char*>(-1) || info.keepcost == 0) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t top = reinterpret_cast<uintptr_t>(end);
+    const uintptr_t from = (top - info.keepcost) & ~(page - 1);
+    const uintptr_t to = std::min(top, (from + bytes + page - 1) & ~(page - 1));
+    // Linux 5.14 and later (MADV_POPULATE_WRITE); earlier ones refuse it.
+    // Pages already there, in use by another thread, are left as they are.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, 23);
+#else
+    (void)bytes;
 #endif
 }
 

@@ -10,6 +10,8 @@ void KeepFreedMemory() {}
 
 void AskForLargePages() {}
 
+void PrefaultHeap(size_t) {}
+
 uint64_t PageFaults() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;

@@ -1,16 +1,20 @@
-// Run by large_pages_tests: asks for large pages, then takes 64 MB of fresh
-// memory in blocks of 1 MB, touches it and prints the page faults the
-// touching took and the GLIBC_TUNABLES it ran with. It does not call
+// Run by large_pages_tests: asks for large pages (and with "prefault" has
+// the heap's next 66 MB given at once), then takes 64 MB of fresh memory in
+// blocks of 1 MB, touches it and prints the page faults the touching took
+// and the GLIBC_TUNABLES it ran with. It does not call
 // KeepFreedMemory itself: asking does, and only then are blocks of 1 MB taken
 // from the heap rather than mapped apart.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "orvane/platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
     orvane::platform::AskForLargePages();
+    // "prefault": the heap the blocks take is had from the system first.
+    if (argc > 1 && std::string(argv[1]) == "prefault") orvane::platform::PrefaultHeap(size_t{66} << 20);
     constexpr size_t kBlock = size_t{1} << 20, kBlocks = 64;
     std::vector<char*> blocks;
     for (size_t i = 0; i < kBlocks; ++i) {

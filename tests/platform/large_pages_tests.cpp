@@ -16,10 +16,11 @@ struct ProbeRun {
 };
 
 // Runs the probe with GLIBC_TUNABLES set to `tunables` (unset when null).
-ProbeRun RunProbe(const char* tunables) {
+ProbeRun RunProbe(const char* tunables, const char* argument = "") {
     std::string command = tunables ? std::string("env GLIBC_TUNABLES='") + tunables + "' "
                                    : std::string("env -u GLIBC_TUNABLES ");
     command += LARGE_PAGES_PROBE;
+    command += std::string(" ") + argument;
     ProbeRun run;
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return run;
@@ -63,6 +64,19 @@ TEST(AskForLargePages, LeavesAGivenSettingToGlibc) {
     const ProbeRun told = RunProbe("glibc.malloc.hugetlb=0");
     EXPECT_EQ(told.tunables, "glibc.malloc.hugetlb=0");
     EXPECT_GT(told.faults, kSmallPages / 2);
+}
+
+// PrefaultHeap: the same blocks, cut from the room AskForLargePages made at
+// the heap's top, take next to no faults when that room was had beforehand.
+TEST(PrefaultHeap, BlocksCutFromItTakeNoFaults) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps its own heap";
+#endif
+    if (!OnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
+    const ProbeRun plain = RunProbe(nullptr);
+    const ProbeRun prefaulted = RunProbe(nullptr, "prefault");
+    EXPECT_GE(plain.faults, 24u) << "the check itself: fresh blocks fault";
+    EXPECT_LT(prefaulted.faults, 8u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "demo/app.h"
@@ -312,6 +313,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csgsnap: cannot write %s: %s\n", out.c_str(), why->c_str());
         return 1;
     }
+    // The first frame's memory, taken on the second core while the driver loads.
+    std::jthread heap([] { orvane::platform::PrefaultHeap(orvane::platform::kFirstFrameHeap); });
     if (orvane::openscad::IsCsgFileName(o.scene)) {
         std::vector<uint8_t> rgb;
         std::vector<double> ms;

@@ -235,6 +235,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "csgview: no scene file given\n%s", kUsage);
         return 2;
     }
+    // The first frame's memory, taken on the second core while the driver loads.
+    std::jthread heap([] { orvane::platform::PrefaultHeap(orvane::platform::kFirstFrameHeap); });
     if (openscad::IsCsgFileName(file)) return ViewModel(file, shading.value_or(openscad::Shading::Lit), report);
     if (shading || report) {
         std::fprintf(stderr, "csgview: %s is for a .csg file\n%s", shading ? "--shading" : "--report", kUsage);
