@@ -97,7 +97,8 @@ GLuint Link(GLenum kind, const std::string& source, std::string& log);
 
 // Where the binaries are kept: $ORVANE_PROGRAM_CACHE if set ("off" keeps
 // none), else "orvane/programs" in the user's cache directory; empty when
-// none is kept.
+// none is kept. At most 1 024 files are kept, the least recently used going
+// first (a model's resolve shader is its own program, so files gather).
 std::string ProgramCacheDirectory();
 
 // What Link did so far in this process, for tests and benchmarks.

@@ -4,6 +4,7 @@
 // beside the binary, so a program is only ever loaded for the very source
 // it was built from; anything else in the file sends Link back to the
 // compiler, which then writes the file anew.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,26 @@ bool Keep(const std::filesystem::path& dir, const std::string& name, GLenum kind
     return true;
 }
 
+// At most kMostKept files: past that, the ones least recently used go (a
+// load sets a file's time), down to three quarters of it. Only after a new
+// file is written, which follows a compilation, so seldom.
+constexpr size_t kMostKept = 1024;
+
+void Prune(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".bin") continue;
+        std::error_code timeError;
+        const fs::file_time_type t = fs::last_write_time(it->path(), timeError);
+        if (!timeError) files.emplace_back(t, it->path());
+    }
+    if (files.size() <= kMostKept) return;
+    std::sort(files.begin(), files.end());
+    for (size_t i = 0; i + kMostKept * 3 / 4 < files.size(); ++i) fs::remove(files[i].second, ec);
+}
+
 GLuint Compile(GLenum kind, const std::string& source, bool retrievable, std::string& log) {
     const Gl43Calls& gl = Gl43();
     char buf[2048] = {};
@@ -227,15 +248,21 @@ GLuint Link(GLenum kind, const std::string& source, std::string& log) {
         identity = Identity();
         name = FileName(kind, identity, source);
         bool refused = false;
-        if (const GLuint p = LoadKept(std::filesystem::path(dir) / name, kind, identity, source, refused)) {
+        const std::filesystem::path path = std::filesystem::path(dir) / name;
+        if (const GLuint p = LoadKept(path, kind, identity, source, refused)) {
             ++g_counts.loaded;
+            std::error_code ec;
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
             return p;
         }
         if (refused) ++g_counts.refused;
     }
     const GLuint p = Compile(kind, source, !dir.empty(), log);
     ++g_counts.compiled;
-    if (p && !dir.empty() && Keep(dir, name, kind, identity, source, p)) ++g_counts.stored;
+    if (p && !dir.empty() && Keep(dir, name, kind, identity, source, p)) {
+        ++g_counts.stored;
+        Prune(dir);
+    }
     return p;
 }
 

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,29 @@ TEST_F(ProgramCacheTest, DamagedOrForeignFilesAreNeverLoaded) {
         Link(source);
         EXPECT_EQ(csggl::ProgramCache().loaded, before.loaded + 1);
     }
+}
+
+TEST_F(ProgramCacheTest, KeepsAtMostAThousandFilesDroppingTheLeastRecentlyUsed) {
+    // 1 100 files of older programs, the first 100 the oldest; one of those
+    // is then loaded again, which makes it the most recently used.
+    const std::string source = Source(0.25f);
+    Link(source);
+    const fs::path used = Files(dir_)[0];
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(used, now - std::chrono::hours(200));
+    for (int i = 0; i < 1100; ++i) {
+        const fs::path p = dir_ / ("old" + std::to_string(i) + ".bin");
+        WriteAll(p, "x");
+        fs::last_write_time(p, now - std::chrono::hours(i < 100 ? 100 : 50) + std::chrono::seconds(i));
+    }
+    Link(source);  // loaded: used now
+    Link(Source(1.0f));  // compiled and written: the folder is pruned
+    const std::vector<fs::path> left = Files(dir_);
+    EXPECT_EQ(left.size(), 768u);
+    EXPECT_TRUE(fs::exists(used)) << "loaded a moment ago";
+    EXPECT_FALSE(fs::exists(dir_ / "old0.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "old99.bin"));
+    EXPECT_TRUE(fs::exists(dir_ / "old1099.bin"));
 }
 
 TEST_F(ProgramCacheTest, OffOrUnwritableStillLinks) {
