@@ -23,10 +23,15 @@ constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
 // as used: it may be a buffer that is never filled.
 constexpr size_t kMostZeroed = size_t{4} << 20;
 
+struct Range {
+    uintptr_t from, to;
+};
+
 struct LibraryPrefault {
     std::thread helper;
     std::atomic<bool> stop{false};
     std::vector<uintptr_t> seen;  // load addresses of the objects already handled
+    std::vector<Range> pending;   // parts of the libraries just found, to be had
     bool populate = false;        // false while the libraries already there are listed
     // A program that exits between the calls must not end on a joinable thread.
     ~LibraryPrefault() {
@@ -53,8 +58,8 @@ int Visit(dl_phdr_info* info, size_t, void* data) {
         relroFrom = down(info->dlpi_addr + p.p_vaddr);
         relroTo = down(info->dlpi_addr + p.p_vaddr + p.p_memsz);
     }
-    auto populate = [](uintptr_t from, uintptr_t to) {
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
+    auto populate = [&s](uintptr_t from, uintptr_t to) {
+        if (to > from) s.pending.push_back({from, to});
     };
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& p = info->dlpi_phdr[i];
@@ -76,6 +81,14 @@ int Visit(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+// One look at the loaded libraries. The pages are asked for after it, as
+// the look holds a lock that the loader takes to add a library.
+void Look(LibraryPrefault& s) {
+    s.pending.clear();
+    dl_iterate_phdr(Visit, &s);
+    for (const Range& r : s.pending) madvise(reinterpret_cast<void*>(r.from), r.to - r.from, kPopulateWrite);
+}
+
 }  // namespace
 
 void BeginLibraryPrefault() {
@@ -83,13 +96,14 @@ void BeginLibraryPrefault() {
     if (s.helper.joinable()) return;
     s.seen.clear();
     s.seen.reserve(1024);
+    s.pending.reserve(64);
     s.populate = false;
-    dl_iterate_phdr(Visit, &s);
+    Look(s);
     s.populate = true;
     s.stop = false;
     s.helper = std::thread([&s] {
         while (!s.stop.load(std::memory_order_relaxed)) {
-            dl_iterate_phdr(Visit, &s);
+            Look(s);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
@@ -101,7 +115,7 @@ void EndLibraryPrefault() {
     s.stop = true;
     s.helper.join();
     // Whatever was loaded since the helper's last look.
-    dl_iterate_phdr(Visit, &s);
+    Look(s);
 }
 
 }  // namespace orvane::platform
