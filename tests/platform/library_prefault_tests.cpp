@@ -23,6 +23,12 @@ long MinorFaults() {
     return u.ru_minflt;
 }
 
+// A byte to each page, unchecked by AddressSanitizer, whose checks would
+// fault in pages of its own.
+__attribute__((no_sanitize("address"))) void WriteEachPage(volatile uint8_t* data) {
+    for (size_t i = 0; i < kPages; ++i) data[i * 4096] = static_cast<uint8_t>(i);
+}
+
 // In a child: loads the fixture, with or without the calls around the load,
 // writes a byte to each of its data pages and exits with the faults taken
 // (capped to fit an exit code, in units of 16).
@@ -36,7 +42,7 @@ int FaultsWritingFixture(bool prefault) {
         auto* data = static_cast<volatile uint8_t*>(dlsym(lib, "prefault_fixture_data"));
         if (!data) _exit(255);
         const long before = MinorFaults();
-        for (size_t i = 0; i < kPages; ++i) data[i * 4096] = static_cast<uint8_t>(i);
+        WriteEachPage(data);
         const long faults = MinorFaults() - before;
         _exit(static_cast<int>(std::min<long>(faults / 16, 254)));
     }
