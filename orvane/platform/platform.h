@@ -495,12 +495,12 @@ void AskForLargePages();
 // Has the system give the process the next `bytes` of the free room at the
 // top of its heap now (the room AskForLargePages made, in large pages):
 // zeroed pages, so that the blocks later cut from them take no page faults.
-// Where the heap has no such room, only what little there is. Contents are left as they are, so it
-// may run on a thread of its own while others allocate: the programs run it
-// while the GL driver loads on the main thread (80 ms of one core's work on
-// llvmpipe) for the memory the first frame will take, about
-// kFirstFrameHeap for a small model at 800 x 600. Returns when done. Does
-// nothing on Windows or under AddressSanitizer.
+// Where the heap has no such room, only what little there is. Contents are
+// left as they are, so it may run on a thread of its own while others
+// allocate: the programs run it while the GL driver loads on the main
+// thread (80 ms of one core's work on llvmpipe) for the memory the first
+// frame will take, about kFirstFrameHeap for a small model at 800 x 600.
+// Returns when done. Does nothing on Windows or under AddressSanitizer.
 constexpr size_t kFirstFrameHeap = size_t{32} << 20;
 void PrefaultHeap(size_t bytes);
 
