@@ -1,13 +1,13 @@
 // The castle frame, headless, once warmed up: the library allocates nothing
 // per frame on any path, and with freed memory kept (as the programs keep
-// it) the process takes next to no new pages per frame, although the GL
-// driver frees and takes again megabytes every frame. Also: the occlusion
-// queries kept from frame to frame still answer in a context made after the
-// one they were made in.
+// it) the process takes next to no new pages per frame, driver included.
+// Also: the occlusion queries kept from frame to frame still answer in a
+// context made after the one they were made in.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -46,10 +46,13 @@ using namespace orvane;
 
 namespace {
 
-// Page faults per frame allowed once warmed up, on average over every path
-// and view drawn in turn (as csg_bench draws them): the driver's heap still
-// settles now and then. Seen here: none after the sixth round; without
-// freed memory kept, 300 to 900 a frame on the paths without boxes.
+// Page faults per frame allowed once warmed up, over a round of every path
+// and view drawn in turn (as csg_bench draws them). The driver's heap still
+// settles now and then, more so when other processes hold the cores: its
+// rasterizer threads then lag and it takes more working memory (seen: bursts
+// of 16 to 464 faults in a single round, the rest quiet). So the median
+// round is held to the limit; a frame that takes new pages every time (64 KB
+// kept per frame: 16 faults a frame) fails it in every round.
 constexpr double kFaultsPerFrame = 2.0;
 
 struct PathCase {
@@ -124,11 +127,12 @@ TEST_F(FrameMemory, CastleFrameTakesNextToNoNewPagesWithFreedMemoryKept) {
     platform::KeepFreedMemory();
     // Rounds of every path and view in turn, four frames each: the first
     // rounds warm up (shaders compiled, the heap grown to what a frame needs).
-    constexpr int kWarmRounds = 8, kRounds = 4, kFramesEach = 4;
-    uint64_t faults = 0;
-    int frames = 0;
+    constexpr int kWarmRounds = 8, kRounds = 6, kFramesEach = 4;
+    std::vector<double> perFrame;  // of each round once warmed up
     for (int round = 0; round < kWarmRounds + kRounds; ++round) {
         std::string line;
+        uint64_t faults = 0;
+        int frames = 0;
         for (const PathCase& p : kPaths)
             for (float yrot : {0.0f, 60.0f}) {
                 Use(p, yrot);
@@ -137,12 +141,16 @@ TEST_F(FrameMemory, CastleFrameTakesNextToNoNewPagesWithFreedMemoryKept) {
                 const uint64_t took = platform::PageFaults() - before;
                 line += ' ';
                 line += std::to_string(took);
-                if (round >= kWarmRounds) faults += took, frames += kFramesEach;
+                faults += took, frames += kFramesEach;
             }
         std::printf("  round %2d, page faults per path and view:%s\n", round, line.c_str());
+        if (round >= kWarmRounds) perFrame.push_back(static_cast<double>(faults) / frames);
     }
-    const double perFrame = static_cast<double>(faults) / frames;
-    EXPECT_LE(perFrame, kFaultsPerFrame) << faults << " page faults in " << frames << " frames once warmed up";
+    std::sort(perFrame.begin(), perFrame.end());
+    const double median = (perFrame[kRounds / 2 - 1] + perFrame[kRounds / 2]) / 2;
+    EXPECT_LE(median, kFaultsPerFrame) << "page faults per frame in the median round of " << kRounds
+                                       << " once warmed up (the quietest " << perFrame.front() << ", the busiest "
+                                       << perFrame.back() << ")";
 }
 
 // The bounds-aware path at 60 degrees does steps again where its queries
