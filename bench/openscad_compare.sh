@@ -14,6 +14,7 @@
 # Usage: bench/openscad_compare.sh [--rounds N] [--no-render] [--grouped | --paired] M.scad... (M.csg beside each)
 # Environment: BUILD (default build), SIZE (default 800x600).
 set -euo pipefail
+export LC_NUMERIC=C  # a point in the clock readings bc takes
 ROUNDS=3
 RENDER=1
 GROUPED=0
@@ -38,12 +39,14 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 command -v openscad >/dev/null || fail "openscad is not installed"
 start_xvfb 1280x1024
 
-# Seconds one command takes, its output discarded.
+# Seconds one command takes, its output discarded. Read from bash's own
+# clock: a `date` process on each side would add its start and exit, some
+# 7 ms on this VM, to every figure.
 seconds() {
   local t0 t1
-  t0=$(date +%s.%N)
+  t0=$EPOCHREALTIME
   "$@" >/dev/null 2>&1 || fail "failed: $*"
-  t1=$(date +%s.%N)
+  t1=$EPOCHREALTIME
   echo "$t1 - $t0" | bc -l
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -742,17 +742,16 @@ void CollectGroup(float from, float last) {
     }
 }
 
-// Counts the group that starts at `start` alone (WalkGroup) and shows it
-// when the result is entered there: true then. `before` becomes the result
-// after it; `next` is the first crossing after it.
-bool WalkAndShow(ivec2 p, inout float applied, inout bool before, float start, float startSlope, out float next,
+// Counts the group that starts at `start` alone (WalkGroup) and collects it
+// into `group` when the result is entered there: true then. `before` becomes
+// the result after it; `next` is the first crossing after it.
+bool WalkAndCollect(inout float applied, inout bool before, float start, float startSlope, out float next,
                  out float nextSlope) {
     float from = applied, last;
     WalkGroup(applied, start, startSlope, last, next, nextSlope);
     bool after = Evaluate(0xFFFFFFFFu, false);
     if (!before && after) {
         CollectGroup(from, last);
-        Show(p);
         return true;
     }
     before = after;
@@ -829,12 +828,19 @@ void main() {
     // walked again for the next window, so a pixel pays for the crossings in
     // front of its surface, about a walk per WINDOW of them.
     float applied = -1.0;  // crossings at or before this depth are counted
+    // llvmpipe runs every branch of a shader, masked, whichever pixels take
+    // it: the group found is shown once, after the walk, not in each place
+    // that finds one (a third off the pass where lists are long).
+    bool found = false;  // `group` holds the group to show
 #if WINDOW == 1
     // Lists this short are cheaper to walk once per group.
     float start = wd[0], startSlope = Slope(ww[0]);
     while (start < 1e29) {
         Spend(1u);
-        if (WalkAndShow(p, applied, before, start, startSlope, start, startSlope)) return;
+        if (WalkAndCollect(applied, before, start, startSlope, start, startSlope)) {
+            found = true;
+            break;
+        }
     }
 #else
     // (Not compiled for a window of 1: llvmpipe would run it, lanes masked,
@@ -854,8 +860,8 @@ void main() {
                     Spend(uint(WINDOW) + 1u);
                     for (int k = 0; k < WINDOW; ++k)
                         if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
-                    Show(p);
-                    return;
+                    found = true;
+                    break;
                 }
                 before = after;
                 applied = wd[i - 1];
@@ -866,6 +872,7 @@ void main() {
             }
             Count(ww[i], 1);
         }
+        if (found) break;
         if (!full) {
             // Nothing lies beyond the window: its last group is whole.
             bool after = Evaluate(0xFFFFFFFFu, false);
@@ -873,8 +880,7 @@ void main() {
                 Spend(uint(WINDOW) + 1u);
                 for (int k = 0; k < WINDOW; ++k)
                     if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
-                Show(p);
-                return;
+                found = true;
             }
             break;
         }
@@ -885,7 +891,10 @@ void main() {
         if (groupStart == 0) {
             // One group fills the window: it is walked alone.
             float next, nextSlope;
-            if (WalkAndShow(p, applied, before, wd[0], Slope(ww[0]), next, nextSlope)) return;
+            if (WalkAndCollect(applied, before, wd[0], Slope(ww[0]), next, nextSlope)) {
+                found = true;
+                break;
+            }
         }
         Spend(uint(WINDOW) + 1u);
         for (int k = 0; k < WINDOW; ++k) wd[k] = 1e30;
@@ -897,7 +906,8 @@ void main() {
         }
     }
 #endif
-    discard;
+    if (!found) discard;
+    Show(p);
 }
 )";
 
