@@ -851,15 +851,14 @@ void main() {
         int groupStart = 0;
         float lastSlope = Slope(ww[0]);
         Count(ww[0], 1);
+        int groupEnd = WINDOW;  // the group shown is [groupStart, groupEnd) of the window
         Spend(uint(WINDOW));
         for (int i = 1; i < WINDOW; ++i) {
             if (wd[i] >= 1e29) break;
             if (wd[i] - wd[i - 1] >= tie + max(Slope(ww[i]), lastSlope) / 16.0) {
                 bool after = Evaluate(0xFFFFFFFFu, false);
                 if (!before && after) {
-                    Spend(uint(WINDOW) + 1u);
-                    for (int k = 0; k < WINDOW; ++k)
-                        if (k >= groupStart && k < i) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
+                    groupEnd = i;
                     found = true;
                     break;
                 }
@@ -872,18 +871,17 @@ void main() {
             }
             Count(ww[i], 1);
         }
-        if (found) break;
-        if (!full) {
-            // Nothing lies beyond the window: its last group is whole.
-            bool after = Evaluate(0xFFFFFFFFu, false);
-            if (!before && after) {
-                Spend(uint(WINDOW) + 1u);
-                for (int k = 0; k < WINDOW; ++k)
-                    if (k >= groupStart && wd[k] < 1e29) group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
-                found = true;
-            }
+        // Nothing lies beyond the window: its last group is whole.
+        if (!found && !full) found = !before && Evaluate(0xFFFFFFFFu, false);
+        if (found) {
+            // Copied here, once, not where the loop above (unrolled) finds it.
+            Spend(uint(WINDOW) + 1u);
+            for (int k = 0; k < WINDOW; ++k)
+                if (k >= groupStart && k < groupEnd && wd[k] < 1e29)
+                    group[groupSize++] = uvec2(floatBitsToUint(wd[k]), ww[k]);
             break;
         }
+        if (!full) break;
         // The last group may go on beyond the window: it is taken back.
         Spend(uint(WINDOW) + 1u);
         for (int k = 0; k < WINDOW; ++k)
