@@ -1691,6 +1691,15 @@ CsgTreeStatus Resolve(const CsgTree& tree, std::string* why, bool whole) {
     glBindTexture(GL_TEXTURE_2D, 0);  // the starts
     gl.ActiveTexture(static_cast<GLenum>(activeTexture));
     glPopAttrib();
+    // The pop gives back the caller's material, while the current colour
+    // stays the last leaf's: with colour material on, Mesa makes the
+    // material follow the colour only when the colour changes, so the next
+    // frame's leaves, given the same colour again, would keep the old
+    // material. Turning colour material on anew makes it take the colour.
+    if (glIsEnabled(GL_COLOR_MATERIAL)) {
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     if (whole) csggl::Stage(7);
     return status;
 }

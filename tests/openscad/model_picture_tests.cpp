@@ -310,5 +310,30 @@ TEST(ModelPictures, ALaterContextOrModelDrawsItsOwnArrays) {
     EXPECT_EQ(draw(again), first);
 }
 
+// Lit, every frame shows the leaves' own colours, not only the first: the
+// paths restore the caller's lighting state after each frame, and with
+// colour material on, a leaf's colour given again unchanged must still reach
+// the material (one colour for all leaves, through the tree path and the
+// robust one; several).
+TEST(ModelPictures, LitFramesAfterTheFirstShowTheSameColours) {
+    for (const char* name : {"intersection-shared.csg", "flush-cut.csg", "colours.csg"}) {
+        const CsgFileParse parse = ReadCsgFile(Picture(name));
+        ASSERT_TRUE(parse.ok()) << name;
+        const Model model = BuildModel(parse.file, name).model;
+        const ModelCamera camera = FrameModel(model, double(kW) / kH);
+        test::HeadlessGL gl(kW, kH);
+        ShowModel(model);
+        std::vector<uint8_t> frames[3];
+        for (std::vector<uint8_t>& f : frames) {
+            EXPECT_EQ(DrawModelFrame(camera, Shading::Lit), CsgTreeStatus::Drawn) << name;
+            glFinish();
+            f = ReadRGB(gl);
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i] || frames[0][i] != frames[2][i];
+        EXPECT_EQ(differ, 0u) << name << ": bytes of the second or third frame unlike the first";
+    }
+}
+
 }  // namespace
 }  // namespace orvane::openscad
