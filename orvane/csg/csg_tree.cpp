@@ -746,7 +746,7 @@ void CollectGroup(float from, float last) {
 // into `group` when the result is entered there: true then. `before` becomes
 // the result after it; `next` is the first crossing after it.
 bool WalkAndCollect(inout float applied, inout bool before, float start, float startSlope, out float next,
-                 out float nextSlope) {
+                    out float nextSlope) {
     float from = applied, last;
     WalkGroup(applied, start, startSlope, last, next, nextSlope);
     bool after = Evaluate(0xFFFFFFFFu, false);

@@ -330,7 +330,8 @@ TEST(ModelPictures, LitFramesAfterTheFirstShowTheSameColours) {
             f = ReadRGB(gl);
         }
         size_t differ = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i] || frames[0][i] != frames[2][i];
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            differ += frames[0][i] != frames[1][i] || frames[0][i] != frames[2][i];
         EXPECT_EQ(differ, 0u) << name << ": bytes of the second or third frame unlike the first";
     }
 }
