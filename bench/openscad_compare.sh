@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Whole processes, start to PNG, at the same size: csgsnap on M.csg against
-# OpenSCAD's preview and its exact render of M.scad (under a private Xvfb),
-# in interleaved rounds; prints each program's median in seconds and
-# csgsnap's share of the preview's time. OpenSCAD is a peer, not part of the
-# project: install it (apt-get install openscad) to run this.
-# With --grouped each program's rounds run back to back instead: on a virtual
-# machine a process that follows one that freed much memory finds it slow to
-# take again, so interleaving charges each program for the other's memory.
-# With --paired each round runs each program twice in a row and times the
-# second run only: each is timed right after itself, as when grouped, while
-# the rounds still alternate, so that the machine's speed, which can move by
-# a fifth within minutes, weighs on both alike.
+# OpenSCAD's preview of M.scad (under a private Xvfb), in interleaved rounds,
+# then OpenSCAD's exact render in rounds of its own, so that the two programs
+# compared alternate only with each other; prints each program's median in
+# seconds and csgsnap's share of the preview's time. OpenSCAD is a peer, not
+# part of the project: install it (apt-get install openscad) to run this.
+# With --grouped each program's rounds run back to back instead, each timed
+# right after itself. With --paired each round runs each program twice in a
+# row and times the second run only: each is timed right after itself, as
+# when grouped, while the rounds still alternate, so that the machine's
+# speed, which can move by a fifth within minutes, weighs on both alike.
 # Usage: bench/openscad_compare.sh [--rounds N] [--no-render] [--grouped | --paired] M.scad... (M.csg beside each)
 # Environment: BUILD (default build), SIZE (default 800x600).
 set -euo pipefail
@@ -37,7 +36,12 @@ for m in "$@"; do MODELS+=("$(realpath "$m")"); done
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 [ -x "$SNAP" ] || fail "no csgsnap at $SNAP"
 command -v openscad >/dev/null || fail "openscad is not installed"
-start_xvfb 1280x1024
+# Without -noreset the X server resets itself each time its last client, the
+# preview, disconnects: some 40 ms of one core's work right after the preview
+# has exited, charged to whichever program runs next (csgsnap, taking turns;
+# the preview itself, grouped). A desktop's server, with other clients
+# connected, never resets.
+start_xvfb 1280x1024 -noreset
 
 # Seconds one command takes, its output discarded. Read from bash's own
 # clock: a `date` process on each side would add its start and exit, some
@@ -66,19 +70,19 @@ for m in "${MODELS[@]}"; do
   if [ "$GROUPED" = 1 ]; then
     for _ in $(seq "$ROUNDS"); do snap; done
     for _ in $(seq "$ROUNDS"); do preview; done
-    for _ in $(seq "$ROUNDS"); do render; done
   elif [ "$PAIRED" = 1 ]; then
-    for _ in $(seq "$ROUNDS"); do
-      snap; snap
-      preview; preview
-      if [ "$RENDER" = 1 ]; then render; render; fi
-    done
+    for _ in $(seq "$ROUNDS"); do snap; snap; preview; preview; done
+  else
+    for _ in $(seq "$ROUNDS"); do snap; preview; done
+  fi
+  if [ "$PAIRED" = 1 ]; then
+    for _ in $(seq "$ROUNDS"); do render; render; done
     # Every other time, the second of each pair, is kept.
     for f in snap preview render; do
       [ -s "$E2E_TMP/$f" ] && awk 'NR % 2 == 0' "$E2E_TMP/$f" >"$E2E_TMP/$f.kept" && mv "$E2E_TMP/$f.kept" "$E2E_TMP/$f"
     done
   else
-    for _ in $(seq "$ROUNDS"); do snap; preview; render; done
+    for _ in $(seq "$ROUNDS"); do render; done
   fi
   leaves=$(grep -cE '^\s*(cube|sphere|cylinder|polyhedron|linear_extrude|rotate_extrude)\(' "$csg" || true)
   s=$(median <"$E2E_TMP/snap")
