@@ -213,8 +213,6 @@ void ShowModel(const Model& model) {
     for (int k = 0; k < 3; ++k) d.lo[k] = model.lo[k], d.hi[k] = model.hi[k];
 }
 
-const CsgTree& ModelTree() { return g_model.tree; }
-
 ModelCamera FrameModel(const Model& model, double aspect) {
     ModelCamera c;
     // Framed on what can show: the leaves that are not cut away (all, if none).

@@ -16,7 +16,6 @@ namespace orvane::openscad {
 // The model the leaf procedures draw from now on (its meshes are copied into
 // flat arrays) and the tree over them.
 void ShowModel(const Model& model);
-const CsgTree& ModelTree();
 
 struct ModelCamera {
     double eye[3] = {}, centre[3] = {}, up[3] = {0, 0, 1};
