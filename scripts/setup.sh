@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   libpng-dev zlib1g-dev libstb-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
+  glslang-tools
   xvfb xfonts-base xdotool imagemagick x11-utils x11-xserver-utils apitrace
   g++-mingw-w64-x86-64-posix googletest wine wine64 zip unzip
 )

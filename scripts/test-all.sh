@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
+# The GLSL files, by Khronos' reference compiler.
+./scripts/check-shaders.sh
+
 ./scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 600)
 
