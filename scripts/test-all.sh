@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+./scripts/check-docs.sh
 
 # The GLSL files, by Khronos' reference compiler.
 ./scripts/check-shaders.sh
