@@ -116,10 +116,13 @@ inline constexpr int kMostWindow = 32;
 // Mean crossings per pixel of the band's rectangle above which the window is used.
 inline constexpr double kLongLists = 4.0;
 // Window depths closer than this, plus a sixteenth of the steeper face's
-// depth change per pixel, count as one (coplanar faces drawn from different
-// vertices, turned, differ in their last bits): about 50 steps of a 24-bit
-// depth buffer.
-inline constexpr float kCoplanarDepth = 3e-6f;
+// depth change per pixel, count as one group (coplanar faces drawn from
+// different vertices, turned, differ in their last bits): four steps of a
+// float window depth near the far plane, where its steps are coarsest. Any
+// more and faces at a shallow angle, seen where the depth changes little per
+// unit (far from the eye, or with the near plane close to it), are taken for
+// coplanar in a band along their crease, which then shows the nearer face.
+inline constexpr float kCoplanarDepth = 0x1p-22f;
 // Each pixel keeps a bit per leaf of the tree, and a fragment 15 bits for its leaf.
 inline constexpr size_t kMostLeaves = 8192;
 

@@ -281,9 +281,14 @@ struct Outcome {
     bool Same(const Outcome& o) const { return leaf == o.leaf && back == o.back && uncapped == o.uncapped; }
 };
 
+// The tree path groups crossings as coplanar only within a few steps of a
+// float window depth (plus a share of the slope): faces at a shallow angle
+// seen from afar, where the depth changes little per unit, stay apart.
+constexpr double kTreeDepthTie = 0x1p-22;
+
 // Crossings closer than this in window depth are one group.
 double Tolerance(double scale, double slopeA, double slopeB) {
-    return scale * (kDepthTie + std::max(slopeA, slopeB) / 16);
+    return scale * (kTreeDepthTie + std::max(slopeA, slopeB) / 16);
 }
 
 class Walker {
@@ -585,7 +590,7 @@ TreeTruth TrueTree(int w, int h, const TruthTree& t, const View& v) {
                         // of its overlapping pieces) shows as a jump in depth.
                         const bool jump = c.leaf >= 0 && o.leaf >= 0 &&
                                           std::abs(c.depth - o.depth) >
-                                              0.75 * std::max(c.slope, o.slope) + 2 * kDepthTie;
+                                              0.75 * std::max(c.slope, o.slope) + 2 * kTreeDepthTie;
                         px.flagged = px.flagged || c.tie || !c.Same(o) || jump;
                     }
             }
@@ -682,6 +687,16 @@ std::vector<TreeCase> TreeCases() {
         cases.push_back(OneNodeCase("three cylinders along x, y and z intersected",
                                     {z, Transformed(z, 90, {0, 1, 0}), Transformed(z, 90, {1, 0, 0})}, Op::Intersection,
                                     View{7, -55, 0, 0, 0, 30}));
+    }
+    {
+        // Two bars at a few degrees, intersected, seen from afar: their faces
+        // meet at shallow angles where the window depth changes little per
+        // unit, so a coarse coplanar tie would show the nearer face in a band
+        // along each crease.
+        const TreeShape bar = BoxTree(-20, -8, -8, 20, 8, 8);
+        cases.push_back(OneNodeCase("two bars at shallow angles intersected, seen from afar",
+                                    {bar, Transformed(Transformed(bar, 8, {1, 0, 0}), 6, {0, 0, 1})},
+                                    Op::Intersection, View{75, -35, 0, 0, 0, 25}));
     }
     {
         TreeCase c;

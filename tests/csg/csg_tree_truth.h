@@ -107,7 +107,8 @@ struct TreeTruth {
 //    Intersection all, Difference the first and none of the others;
 //  - crossings are walked in depth order in groups: a crossing joins the
 //    group of the one before it when their window depths differ by less than
-//    kDepthTie plus a sixteenth of the steeper one's slope (coplanar faces);
+//    four steps of a float window depth near 1 (2^-22, the tree path's tie)
+//    plus a sixteenth of the steeper one's slope (coplanar faces);
 //    S0 is the states before a group, S1 after;
 //  - the first group with f(S0) = 0 and f(S1) = 1 shows. Its candidates are
 //    the crossings of the leaves responsible for it (f(S1 with that leaf's
