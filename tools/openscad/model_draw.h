@@ -57,8 +57,8 @@ struct ColourScheme {
 std::span<const ColourScheme> ColourSchemes();  // Cornfield first, OpenSCAD's default
 const ColourScheme* ColourSchemeFromName(std::string_view name);
 // The look of lit frames from now on: a scheme's colours under OpenSCAD's
-// two lights, or with none, the viewer's own (a dark background, a light
-// at the eye, Cornfield's faces).
+// two lights (csgsnap and csgview), or with none, a dark background, a
+// light at the eye and Cornfield's faces.
 void UseColourScheme(const ColourScheme* scheme);
 
 enum class Shading : uint8_t {
