@@ -64,8 +64,8 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
                // Unknown options are named as such, wherever they stand.
                {"--bogus 1", "unknown option --bogus"},
                {"--bogus", "unknown option --bogus"},
-               {"-o", "unknown option -o"},
-               {"castle.png", "unknown option castle.png"},
+               {"-o", "missing value after -o"},
+               {"a.csg b.csg", "one input file only, not a.csg and b.csg"},
                {"--csg slow", "--csg takes exact, fast, robust or tree, not slow"},
                {"--bounds maybe", "--bounds takes on or off, not maybe"},
                {"--scene", "missing value after --scene"},
@@ -115,7 +115,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 TEST(Csgsnap, UnwritableOutputIsRefusedBeforeRendering) {
     const std::string assets = EmptyAssetFolder();
-    const std::string dirAsFile = ::testing::TempDir() + "csgsnap_out_dir";
+    const std::string dirAsFile = ::testing::TempDir() + "csgsnap_out_dir.png";
     std::filesystem::create_directories(dirAsFile);
     for (const std::string& out : {std::string("/nonexistent/folder/x.png"), dirAsFile}) {
         SCOPED_TRACE(out);
@@ -403,7 +403,7 @@ TEST(CsgsnapModel, ErrorsWarningsAndCamera) {
     EXPECT_NE(r.output.find("text"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(png));
 
-    for (const char* camera : {"1,2,3", "1,2,3,1,2,3", "a,b,c,d,e,f", "1,2,3,0,0,0,7"}) {
+    for (const char* camera : {"1,2,3", "1,2,3,1,2,3", "a,b,c,d,e,f", "1,2,3,0,0,0,0"}) {
         r = Snap("--scene " + odd + " --out " + png + " --camera " + camera);
         EXPECT_EQ(r.exitCode, 2) << camera;
         EXPECT_EQ(r.output.rfind(std::string("csgsnap: bad --camera ") + camera, 0), 0u) << r.output;
@@ -469,9 +469,11 @@ TEST(CsgsnapModel, SameAsTheFrameDrawnInProcess) {
     CREATEOGLWINDOW("in-process", w, h, 32, false);
     openscad::ShowModel(build.model);
     DEBUGCSGOFF();  // as a new process has it (a test before may have left it on)
-    const auto camera = openscad::CameraFromText("6,-8,7,0,0,0", build.model);
-    ASSERT_TRUE(camera);
-    ASSERT_EQ(openscad::DrawModelFrame(*camera, openscad::Shading::Normal), CsgTreeStatus::Drawn);
+    openscad::ScadView view;
+    view.camera = openscad::ScadCameraFromText("6,-8,7,0,0,0");
+    ASSERT_TRUE(view.camera);
+    const openscad::ModelCamera camera = openscad::CameraLikeOpenScad(build.model, view);
+    ASSERT_EQ(openscad::DrawModelFrame(camera, openscad::Shading::Normal), CsgTreeStatus::Drawn);
     const std::vector<uint8_t> frame = FrameRGB(w, h);
     DELETEOGLWINDOW();
     RESETWINDOWSTATE();

@@ -32,10 +32,10 @@ intersection() {
 	sphere($fn = 32, $fa = 12, $fs = 2, r = 3.2);
 }
 EOF2
-timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/rest.png" || fail "csgsnap failed"
-timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/normal.png" --shading normal || fail "csgsnap failed"
-timeout 60 "$SNAP" --scene "$MODEL" --out "$E2E_TMP/leaves.png" --shading normal --draw leaves || fail "csgsnap failed"
-timeout 60 "$SNAP" --scene "$SECOND" --out "$E2E_TMP/second.png" --shading normal || fail "csgsnap failed"
+timeout 60 "$SNAP" --scene "$MODEL" --size 800x600 --out "$E2E_TMP/rest.png" || fail "csgsnap failed"
+timeout 60 "$SNAP" --scene "$MODEL" --size 800x600 --out "$E2E_TMP/normal.png" --shading normal || fail "csgsnap failed"
+timeout 60 "$SNAP" --scene "$MODEL" --size 800x600 --out "$E2E_TMP/leaves.png" --shading normal --draw leaves || fail "csgsnap failed"
+timeout 60 "$SNAP" --scene "$SECOND" --size 800x600 --out "$E2E_TMP/second.png" --shading normal || fail "csgsnap failed"
 
 printf 'difference() {\n  cube(size = [1, 2]);\n  sphere(r = );\n}\n' >"$E2E_TMP/bad.csg"
 rc=0; "$VIEW" "$E2E_TMP/bad.csg" >/dev/null 2>"$E2E_TMP/bad.err" || rc=$?

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@ namespace {
 struct Options {
     std::string out;
     int width = 800, height = 600;
+    bool sized = false;      // --size or --imgsize given
     float xrot = 0, yrot = 0, depth = 0;
     bool texture = true, color = false, debug = false;
     int frames = 1;
@@ -38,20 +40,24 @@ struct Options {
     std::optional<orvane::scene::CsgPath> csg;
     bool bounds = true;
     std::string castleOnly;  // the first castle-only option given, if any
-    std::string camera;      // EX,EY,EZ,CX,CY,CZ, for a .csg file
+    orvane::openscad::ScadView view;  // OpenSCAD's camera options, for a .csg file
+    const orvane::openscad::ColourScheme* scheme = &orvane::openscad::ColourSchemes()[0];
     orvane::openscad::Shading shading = orvane::openscad::Shading::Lit;
     bool leaves = false;     // --draw leaves: every leaf plainly, the tree ignored
     std::string modelOnly;   // the first .csg-only option given, if any
 };
 
 constexpr const char* kUsage =
-    "usage: csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
+    "usage: csgsnap [options] FILE.csg -o FILE.png, with OpenSCAD's options for pictures:\n"
+    "               [--imgsize=W,H] [--camera=TX,TY,TZ,RX,RY,RZ,D | --camera=EX,EY,EZ,CX,CY,CZ]\n"
+    "               [--autocenter] [--viewall] [--projection=o|p] [--colorscheme=NAME]\n"
+    "               [--preview] [--render] [--shading lit|normal] [--draw exact|leaves] [--frames N]\n"
+    "       csgsnap --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--texture on|off] [--color on|off] [--debug on|off] [--frames N] [--assets DIR]\n"
     "               [--csg exact|fast|robust|tree] [--bounds on|off]\n"
     "       csgsnap --scene FILE --out FILE.png [--size WxH] [--xrot DEG] [--yrot DEG] [--depth UNITS]\n"
     "               [--debug on|off] [--frames N] [--csg exact|fast|robust|tree] [--bounds on|off]\n"
-    "       csgsnap --scene FILE.csg --out FILE.png [--size WxH] [--camera EX,EY,EZ,CX,CY,CZ]\n"
-    "               [--shading lit|normal] [--draw exact|leaves] [--frames N]\n"
+    "       csgsnap --scene FILE.csg --out FILE.png [--size WxH] [the options above]\n"
     "Renders the castle demo headless and writes the last frame as PNG. Defaults are the demo's\n"
     "state at start: 800x600, angles and depth 0, texture on, colour material off, debug off.\n"
     "Textures are read from DIR (default: the working directory). With --scene the solids of\n"
@@ -61,10 +67,13 @@ constexpr const char* kUsage =
     "With --frames N the median frame time in milliseconds is printed on the last line, with\n"
     "the mean page faults per frame after the first five frames (after the first with 10 or fewer).\n"
     "A FILE.csg is an OpenSCAD CSG file (openscad -o FILE.csg MODEL.scad), drawn exactly by the\n"
-    "tree path; the camera frames the whole model unless --camera sets eye and centre (z up);\n"
-    "--shading normal draws each face's normal n as the colour 0.5 + 0.5 n on black; --draw leaves\n"
-    "draws every leaf plainly, depth-tested, the CSG ignored (to see what is cut away, and what a\n"
-    "frame costs without the CSG).\n";
+    "tree path with the camera and colours of `openscad -o FILE.png`: 512x512, OpenSCAD's default\n"
+    "view fitted to the model unless --camera says otherwise, the Cornfield colours. Options take\n"
+    "--opt=value or --opt value; --preview and --render both draw the exact result. The colour\n"
+    "schemes: Cornfield, Metallic, Sunset, Starnight, BeforeDawn, Nature, DeepOcean, Solarized,\n"
+    "Tomorrow, Tomorrow Night, Monotone. --shading normal draws each face's normal n as the colour\n"
+    "0.5 + 0.5 n on black; --draw leaves draws every leaf plainly, depth-tested, the CSG ignored\n"
+    "(to see what is cut away, and what a frame costs without the CSG).\n";
 
 std::optional<float> ParseFloat(const std::string& s) {
     try {
@@ -90,28 +99,77 @@ std::optional<bool> ParseSwitch(const std::string& s) {
     return std::nullopt;
 }
 
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
+
+std::string SchemeNames() {
+    std::string names;
+    for (const orvane::openscad::ColourScheme& s : orvane::openscad::ColourSchemes())
+        names += (names.empty() ? "" : ", ") + std::string(s.name);
+    return names;
+}
+
 // Fills `o`; on a bad argument returns the reason.
 std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
-    static const std::string_view kOptions[] = {"--out",    "--size",   "--xrot",  "--yrot",  "--depth", "--texture",
-                                                "--color",  "--debug",  "--frames", "--assets", "--scene", "--csg",
-                                                "--bounds", "--camera", "--shading", "--draw"};
+    // Options that take a value (--opt value or --opt=value), and those that
+    // take none; --preview and --render take one only after "=", as OpenSCAD
+    // reads them, so the word after them stays the input file.
+    static const std::string_view kValued[] = {
+        "--out",    "--size",  "--xrot",   "--yrot",    "--depth",   "--texture",    "--color",      "--debug",
+        "--frames", "--assets", "--scene", "--csg",     "--bounds",  "--camera",     "--shading",    "--draw",
+        "-o",       "--o",     "--imgsize", "--projection", "--colorscheme"};
+    static const std::string_view kFlags[] = {"--viewall", "--autocenter", "--preview", "--render"};
+    std::string input;  // the positional FILE
     for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") return std::string();
-        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return std::string();
+        if (arg.empty() || arg[0] != '-' || arg == "-") {
+            if (!input.empty()) return "one input file only, not " + input + " and " + arg;
+            input = arg;
+            continue;
+        }
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        } else if (arg.starts_with("-o") && arg.size() > 2 && arg[2] != '-') {
+            name = "-o";  // -oFILE
+            value = arg.substr(2);
+            hasValue = true;
+        }
+        if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) {
+            if (hasValue && (name == "--viewall" || name == "--autocenter")) return name + " takes no value";
+            if (hasValue && value.empty()) return name + "= needs a value after the equal sign";
+            if (name == "--viewall") o.view.viewAll = true;
+            if (name == "--autocenter") o.view.autoCentre = true;
+            if (o.modelOnly.empty()) o.modelOnly = name;
+            continue;
+        }
+        if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued))
             return "unknown option " + name;
-        if (i + 1 >= argc) return "missing value after " + name;
-        const std::string value = argv[++i];
-        if (name == "--out") {
-            if (value.empty()) return std::string("--out needs a file name");
+        if (!hasValue) {
+            if (i + 1 >= argc) return "missing value after " + name;
+            value = argv[++i];
+        }
+        if (name == "--out" || name == "-o" || name == "--o") {
+            if (value.empty()) return name + " needs a file name";
             o.out = value;
-        } else if (name == "--size") {
-            const size_t x = value.find('x');
-            if (x == std::string::npos) return "bad --size " + value + " (want WxH)";
+        } else if (name == "--size" || name == "--imgsize") {
+            const char sep = name == "--size" ? 'x' : ',';
+            const char* want = name == "--size" ? "WxH" : "W,H";
+            const size_t x = value.find(sep);
+            if (x == std::string::npos) return "bad " + name + " " + value + " (want " + want + ")";
             const auto w = ParseInt(value.substr(0, x), 1, 8192), h = ParseInt(value.substr(x + 1), 1, 8192);
-            if (!w || !h) return "bad --size " + value + " (want WxH, 1 to 8192 each)";
+            if (!w || !h) return "bad " + name + " " + value + " (want " + want + ", 1 to 8192 each)";
             o.width = *w;
             o.height = *h;
+            o.sized = true;
         } else if (name == "--xrot" || name == "--yrot" || name == "--depth") {
             const auto v = ParseFloat(value);
             if (!v) return "bad number for " + name + ": " + value;
@@ -131,9 +189,17 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             if (!v) return name + " takes on or off, not " + value;
             (name == "--texture" ? o.texture : name == "--color" ? o.color : o.debug) = *v;
         } else if (name == "--camera") {
-            if (!orvane::openscad::CameraFromText(value, orvane::openscad::Model{}))
-                return "bad --camera " + value + " (want EX,EY,EZ,CX,CY,CZ, eye and centre apart)";
-            o.camera = value;
+            o.view.camera = orvane::openscad::ScadCameraFromText(value);
+            if (!o.view.camera)
+                return "bad --camera " + value +
+                       " (want TX,TY,TZ,RX,RY,RZ,D with D above 0, or EX,EY,EZ,CX,CY,CZ with eye and centre apart)";
+        } else if (name == "--projection") {
+            if (value == "o" || value == "ortho" || value == "orthogonal") o.view.orthographic = true;
+            else if (value == "p" || value == "perspective") o.view.orthographic = false;
+            else return "--projection takes o, ortho, orthogonal, p or perspective, not " + value;
+        } else if (name == "--colorscheme") {
+            o.scheme = orvane::openscad::ColourSchemeFromName(value);
+            if (!o.scheme) return "--colorscheme takes one of " + SchemeNames() + ", not " + value;
         } else if (name == "--shading") {
             const auto v = orvane::openscad::ShadingFromName(value);
             if (!v) return "--shading takes lit or normal, not " + value;
@@ -150,12 +216,23 @@ std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
             o.assets = value;
         }
         if ((name == "--texture" || name == "--color" || name == "--assets") && o.castleOnly.empty()) o.castleOnly = name;
-        if ((name == "--camera" || name == "--shading" || name == "--draw") && o.modelOnly.empty()) o.modelOnly = name;
+        const bool modelOption = name == "--camera" || name == "--shading" || name == "--draw" ||
+                                 name == "--projection" || name == "--colorscheme";
+        if (modelOption && o.modelOnly.empty()) o.modelOnly = name;
     }
+    if (!input.empty()) {
+        if (!o.scene.empty()) return "one input file only, not " + o.scene + " and " + input;
+        o.scene = input;
+    }
+    if (o.scene.ends_with(".scad"))
+        return "csgsnap reads OpenSCAD's CSG files, not " + o.scene + " (openscad -o FILE.csg " + o.scene +
+               " makes one)";
     if (!o.modelOnly.empty() && !orvane::openscad::IsCsgFileName(o.scene))
-        return o.modelOnly + " is for a .csg file given with --scene";
+        return o.modelOnly + " is for a .csg file given with --scene or as FILE";
     if (!o.scene.empty() && !o.castleOnly.empty()) return o.castleOnly + " is for the castle, not with --scene";
-    if (o.out.empty()) return std::string("--out is required");
+    if (o.out.empty()) return std::string("--out is required (or -o FILE.png)");
+    if (!EndsWithPng(o.out)) return "the picture is written as PNG: " + o.out + " does not end in .png";
+    if (orvane::openscad::IsCsgFileName(o.scene) && !o.sized) o.width = o.height = 512;  // OpenSCAD's size
     return std::nullopt;
 }
 
@@ -255,10 +332,8 @@ int SnapModel(const Options& o, std::vector<uint8_t>& rgb, std::vector<double>& 
         std::fprintf(stderr, "csgsnap: nothing drawn from %s\n", o.scene.c_str());
         return 1;
     }
-    openscad::ModelCamera camera = openscad::FrameModel(build.model, static_cast<double>(o.width) / o.height);
-    if (!o.camera.empty()) {
-        camera = *openscad::CameraFromText(o.camera, build.model);  // checked with the arguments
-    }
+    const openscad::ModelCamera camera = openscad::CameraLikeOpenScad(build.model, o.view);
+    openscad::UseColourScheme(o.scheme);
     platform::UseBackend(platform::BackendKind::Headless, o.width, o.height);
     platform::SetMessageBoxHook(NoOneToAnswer);
     OGLWINDOWSETTING(ARROW, "", GENERIC, "");

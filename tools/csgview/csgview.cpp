@@ -134,8 +134,9 @@ int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
     CREATEOGLWINDOW(title().c_str(), kWidth, kHeight, 32, false);
     orvane::platform::EndLibraryPrefault();
     openscad::ShowModel(model);
-    const double aspect = static_cast<double>(WIDTH) / (HEIGHT > 0 ? HEIGHT : 1);
-    openscad::ModelCamera camera = openscad::FrameModel(model, aspect);
+    // The view and colours csgsnap and OpenSCAD's pictures have.
+    openscad::UseColourScheme(&openscad::ColourSchemes()[0]);
+    openscad::ModelCamera camera = openscad::CameraLikeOpenScad(model, {});
     bool nWasDown = false, lWasDown = false, dWasDown = false, said = false;
     ModelFrameTimes times;
     if (report) times.ms[0].reserve(ModelFrameTimes::kMost), times.ms[1].reserve(ModelFrameTimes::kMost);
@@ -163,7 +164,7 @@ int ViewModel(const std::string& file, openscad::Shading shading, bool report) {
             case ModelReload::Replaced:
                 PrintErrors(messages);
                 openscad::ShowModel(model);
-                camera = openscad::FrameModel(model, aspect);
+                camera = openscad::CameraLikeOpenScad(model, {});
                 std::printf("csgview: reloaded %s\n", file.c_str());
                 std::fflush(stdout);
                 said = false;

@@ -14,17 +14,40 @@ namespace orvane::openscad {
 
 namespace {
 
-constexpr double kHalfFieldOfView = 22.5 * 3.14159265358979323846 / 180;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfFieldOfView = 22.5 * kPi / 180;
 // Leaves without a colour of their own: kept material in yellow, what is cut
 // away (under an odd number of subtractions) in green, as OpenSCAD's preview
 // paints them.
 constexpr float kKeptColour[4] = {0.976f, 0.843f, 0.173f, 1.0f};
 constexpr float kCutColour[4] = {0.616f, 0.796f, 0.318f, 1.0f};
 
+// Measured on OpenSCAD 2021.01's PNG exports of a cut cube: the background,
+// and each face's colour under its two lights taken back to the material's.
+constexpr ColourScheme kSchemes[] = {
+#define RGB(hex) {((hex) >> 16) / 255.0f, (((hex) >> 8) & 0xff) / 255.0f, ((hex) & 0xff) / 255.0f}
+    {"Cornfield", RGB(0xffffe5), RGB(0xf9d72c), RGB(0x9dcb51)},
+    {"Metallic", RGB(0xaaaaff), RGB(0xddddff), RGB(0xdd22dd)},
+    {"Sunset", RGB(0xaa4444), RGB(0xffaaaa), RGB(0x882233)},
+    {"Starnight", RGB(0x000000), RGB(0xffffe0), RGB(0x00ffff)},
+    {"BeforeDawn", RGB(0x333333), RGB(0xcccccc), RGB(0x5563dd)},
+    {"Nature", RGB(0xfafafa), RGB(0x16a085), RGB(0xdbf4da)},
+    {"DeepOcean", RGB(0x333333), RGB(0xeeeeee), RGB(0x0babc8)},
+    {"Solarized", RGB(0xfdf6e3), RGB(0xb58800), RGB(0x882233)},
+    {"Tomorrow", RGB(0xf8f8f8), RGB(0x4271ae), RGB(0xf5871f)},
+    {"Tomorrow Night", RGB(0x1d1f21), RGB(0x81a2be), RGB(0xde935f)},
+    {"Monotone", RGB(0xffffe5), RGB(0xf9d72c), RGB(0xf9d72c)},  // cuts painted as kept
+#undef RGB
+};
+const ColourScheme* g_scheme = nullptr;
+
+enum class Paint : uint8_t { Own, Kept, Cut };
+
 struct LeafArrays {
     GLint first = 0;
     GLsizei count = 0;
-    float colour[4] = {};
+    Paint paint = Paint::Kept;
+    float colour[4] = {};  // a leaf's own
 };
 
 struct ModelDraw {
@@ -74,7 +97,9 @@ void FillBuffer() {
 
 void DrawLeaf(uintptr_t index) {
     const LeafArrays& leaf = g_model.leaves[index];
-    glColor4fv(leaf.colour);
+    if (leaf.paint == Paint::Own) glColor4fv(leaf.colour);
+    else if (g_scheme) glColor3fv(leaf.paint == Paint::Cut ? g_scheme->cut : g_scheme->kept);
+    else glColor4fv(leaf.paint == Paint::Cut ? kCutColour : kKeptColour);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     const bool buffered = g_buffer.filled && g_buffer.context == platform::wglGetCurrentContext();
@@ -189,8 +214,8 @@ void ShowModel(const Model& model) {
             }
         }
         a.count = static_cast<GLsizei>(d.positions.size() / 3) - a.first;
-        const float* colour = leaf.hasColor ? leaf.color : cut[i] ? kCutColour : kKeptColour;
-        std::copy(colour, colour + 4, a.colour);
+        a.paint = leaf.hasColor ? Paint::Own : cut[i] ? Paint::Cut : Paint::Kept;
+        if (leaf.hasColor) std::copy(leaf.color, leaf.color + 4, a.colour);
         d.leaves.push_back(a);
         const CSGBOX box{leaf.lo[0], leaf.lo[1], leaf.lo[2], leaf.hi[0], leaf.hi[1], leaf.hi[2]};
         CsgAddLeaf(d.tree, DrawLeaf, i, box, leaf.convex);
@@ -213,10 +238,13 @@ void ShowModel(const Model& model) {
     for (int k = 0; k < 3; ++k) d.lo[k] = model.lo[k], d.hi[k] = model.hi[k];
 }
 
-ModelCamera FrameModel(const Model& model, double aspect) {
-    ModelCamera c;
-    // Framed on what can show: the leaves that are not cut away (all, if none).
-    double lo[3] = {model.lo[0], model.lo[1], model.lo[2]}, hi[3] = {model.hi[0], model.hi[1], model.hi[2]};
+namespace {
+
+// What can show: the box of the leaves that are not cut away (all, if none).
+// OpenSCAD frames its preview on the same box: a difference on its first
+// child, an intersection on all of its children.
+void FramingBox(const Model& model, double lo[3], double hi[3]) {
+    for (int k = 0; k < 3; ++k) lo[k] = model.lo[k], hi[k] = model.hi[k];
     const std::vector<char> cut = CutAway(model);
     bool any = false;
     for (size_t i = 0; i < model.leaves.size(); ++i) {
@@ -228,6 +256,31 @@ ModelCamera FrameModel(const Model& model, double aspect) {
         }
         any = true;
     }
+}
+
+// Up to `most` numbers apart by commas, the whole text; how many, or -1.
+int ParseNumbers(std::string_view text, double* v, int most) {
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < most; ++i) {
+        if (i > 0) {
+            if (p == end) return i;
+            if (*p != ',') return -1;
+            ++p;
+        }
+        const auto r = std::from_chars(p, end, v[i]);
+        if (r.ec != std::errc() || !std::isfinite(v[i])) return -1;
+        p = r.ptr;
+    }
+    return p == end ? most : -1;
+}
+
+}  // namespace
+
+ModelCamera FrameModel(const Model& model, double aspect) {
+    ModelCamera c;
+    double lo[3], hi[3];
+    FramingBox(model, lo, hi);
     double radius;
     Radius(lo, hi, c.centre, radius);
     if (model.empty) radius = 1;
@@ -245,18 +298,7 @@ ModelCamera FrameModel(const Model& model, double aspect) {
 
 std::optional<ModelCamera> CameraFromText(std::string_view text, const Model& model) {
     double v[6];
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            if (p == end || *p != ',') return std::nullopt;
-            ++p;
-        }
-        const auto r = std::from_chars(p, end, v[i]);
-        if (r.ec != std::errc() || !std::isfinite(v[i])) return std::nullopt;
-        p = r.ptr;
-    }
-    if (p != end) return std::nullopt;
+    if (ParseNumbers(text, v, 6) != 6) return std::nullopt;
     ModelCamera c;
     double dir[3], len = 0;
     for (int k = 0; k < 3; ++k) {
@@ -274,6 +316,91 @@ std::optional<ModelCamera> CameraFromText(std::string_view text, const Model& mo
     Planes(c, centre, radius);
     return c;
 }
+
+std::optional<ScadCamera> ScadCameraFromText(std::string_view text) {
+    double v[7];
+    const int n = ParseNumbers(text, v, 7);
+    ScadCamera c;
+    if (n == 7) {
+        if (!(v[6] > 0)) return std::nullopt;
+        std::copy(v, v + 3, c.translate);
+        std::copy(v + 3, v + 6, c.rotate);
+        c.distance = v[6];
+        return c;
+    }
+    if (n != 6 || (v[0] == v[3] && v[1] == v[4] && v[2] == v[5])) return std::nullopt;
+    c.vector = true;
+    std::copy(v, v + 3, c.eye);
+    std::copy(v + 3, v + 6, c.centre);
+    return c;
+}
+
+ModelCamera CameraLikeOpenScad(const Model& model, const ScadView& view) {
+    constexpr double kHalfView = 22.5 / 2 * kPi / 180;
+    const ScadCamera given = view.camera.value_or(ScadCamera{});
+    const bool viewAll = view.viewAll || !view.camera, autoCentre = view.autoCentre || !view.camera;
+    // Everything as translate, rotate, distance: eye and centre give the
+    // rotations that bring the eye there, z kept up; along z the picture
+    // has y up, from above or below.
+    double t[3], r[3] = {given.rotate[0], given.rotate[1], given.rotate[2]}, d = given.distance;
+    std::copy(given.vector ? given.centre : given.translate, (given.vector ? given.centre : given.translate) + 3, t);
+    if (given.vector) {
+        const double dir[3] = {given.eye[0] - t[0], given.eye[1] - t[1], given.eye[2] - t[2]};
+        const double across = std::hypot(dir[0], dir[1]);
+        d = std::hypot(across, dir[2]);
+        r[0] = std::atan2(across, dir[2]) * 180 / kPi;
+        r[1] = 0;
+        r[2] = across > 0 ? std::atan2(dir[0], -dir[1]) * 180 / kPi : dir[2] > 0 ? 0 : 180;
+    }
+    // --viewall puts the box's bounding sphere, seen about the point looked
+    // at, in the field of view (the height alone, whatever the aspect);
+    // --autocenter looks at the box's centre, but only with --viewall.
+    if (viewAll && !model.empty) {
+        double lo[3], hi[3], centre[3], radius;
+        FramingBox(model, lo, hi);
+        Radius(lo, hi, centre, radius);
+        if (autoCentre) {
+            std::copy(centre, centre + 3, t);
+            d = radius / std::sin(kHalfView);
+        } else {
+            d = (std::hypot(centre[0] - t[0], centre[1] - t[1], centre[2] - t[2]) + radius) / std::sin(kHalfView);
+        }
+    }
+    // The eye at distance d on the camera's z axis, its y axis up: turned by
+    // x, then y, then z about the point looked at.
+    const double a[3] = {r[0] * kPi / 180, r[1] * kPi / 180, r[2] * kPi / 180};
+    const auto turn = [&](double v[3]) {
+        double y = v[1] * std::cos(a[0]) - v[2] * std::sin(a[0]), z = v[1] * std::sin(a[0]) + v[2] * std::cos(a[0]);
+        v[1] = y, v[2] = z;
+        double x = v[0] * std::cos(a[1]) + v[2] * std::sin(a[1]);
+        z = -v[0] * std::sin(a[1]) + v[2] * std::cos(a[1]);
+        v[0] = x, v[2] = z;
+        x = v[0] * std::cos(a[2]) - v[1] * std::sin(a[2]);
+        y = v[0] * std::sin(a[2]) + v[1] * std::cos(a[2]);
+        v[0] = x, v[1] = y;
+    };
+    ModelCamera c;
+    double back[3] = {0, 0, d}, up[3] = {0, 1, 0};
+    turn(back);
+    turn(up);
+    for (int k = 0; k < 3; ++k) c.centre[k] = t[k], c.eye[k] = t[k] + back[k], c.up[k] = up[k];
+    c.fieldOfView = 22.5;
+    c.orthographic = view.orthographic;
+    // OpenSCAD's planes follow the distance alone, not the model.
+    c.nearPlane = view.orthographic ? -100 * d : 0.1 * d;
+    c.farPlane = 100 * d;
+    return c;
+}
+
+std::span<const ColourScheme> ColourSchemes() { return kSchemes; }
+
+const ColourScheme* ColourSchemeFromName(std::string_view name) {
+    for (const ColourScheme& s : kSchemes)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+void UseColourScheme(const ColourScheme* scheme) { g_scheme = scheme; }
 
 std::optional<Shading> ShadingFromName(std::string_view name) {
     if (name == "lit") return Shading::Lit;
@@ -301,13 +428,21 @@ void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
     glGetIntegerv(GL_VIEWPORT, vp);
     const double aspect = vp[3] > 0 ? double(vp[2]) / vp[3] : 1.0;
     if (shading == Shading::Normal) glClearColor(0, 0, 0, 1);
+    else if (g_scheme) glClearColor(g_scheme->background[0], g_scheme->background[1], g_scheme->background[2], 1);
     else glClearColor(0.12f, 0.12f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!g_model.empty) FillBuffer();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double top = camera.nearPlane * std::tan(kHalfFieldOfView);
-    glFrustum(-top * aspect, top * aspect, -top, top, camera.nearPlane, camera.farPlane);
+    const double tangent = std::tan(camera.fieldOfView / 2 * kPi / 180);
+    if (camera.orthographic) {
+        const double top = tangent * std::hypot(camera.eye[0] - camera.centre[0], camera.eye[1] - camera.centre[1],
+                                                camera.eye[2] - camera.centre[2]);
+        glOrtho(-top * aspect, top * aspect, -top, top, camera.nearPlane, camera.farPlane);
+    } else {
+        const double top = camera.nearPlane * tangent;
+        glFrustum(-top * aspect, top * aspect, -top, top, camera.nearPlane, camera.farPlane);
+    }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_TEXTURE_2D);
@@ -336,6 +471,20 @@ void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
                 diffuse[axis] = 0.5f * float(sign);
                 Light(GLenum(GL_LIGHT0 + axis * 2 + (sign < 0)), position, diffuse);
             }
+    } else if (g_scheme) {
+        // OpenSCAD's lights, found from its pictures: two opposite ones fixed
+        // to the eye, up-left-front and down-right-back, on an ambient of a
+        // fifth.
+        const float white[4] = {1, 1, 1, 1}, ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+        const float upLeft[4] = {-1, 1, 1, 0}, downRight[4] = {1, -1, -1, 0};
+        Light(GL_LIGHT0, upLeft, white);
+        Light(GL_LIGHT1, downRight, white);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        Camera(camera, turn);
     } else {
         // A light at the eye, given before the camera so it stays there.
         const float position[4] = {0.3f, 0.4f, 1, 0}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
