@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/pictures/flush-faces.png: the model flush-faces.scad drawn by
-# csgsnap (left) beside OpenSCAD's own preview of it (right), from the same
-# direction, each framed to about the same size (csgsnap's field of view is
-# 45 degrees, the preview's 22.5, so OpenSCAD's eye stands farther away).
+# csgsnap (left) beside OpenSCAD's own preview of it (right), both with the
+# same picture arguments (csgsnap takes OpenSCAD's).
 #
 #   docs/pictures/make-flush-faces.sh [CSGSNAP]
 #
@@ -20,17 +19,13 @@ done
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-size=480x360
-centre=15,10,5
-# The eye looks from front, right and above: centre + k * (-25, -50, 40).
-eye() { awk -v k="$1" 'BEGIN { printf "%g,%g,%g", 15 - 25 * k, 10 - 50 * k, 5 + 40 * k }'; }
+# The eye looks from front, right and above.
+args=(--imgsize=480,360 --camera=-17.5,-55,57,15,10,5)
 
 openscad -o "$tmp/flush-faces.csg" "$here/flush-faces.scad" 2>/dev/null
-"$csgsnap" --scene "$tmp/flush-faces.csg" --out "$tmp/ours.png" --size "$size" \
-  --camera "$(eye 0.75),$centre"
+"$csgsnap" "${args[@]}" -o "$tmp/ours.png" "$tmp/flush-faces.csg"
 xvfb-run -a -s "-screen 0 1024x768x24" \
-  openscad --preview -o "$tmp/preview.png" --imgsize="${size/x/,}" \
-  --camera="$(eye 1.3),$centre" "$here/flush-faces.scad" >/dev/null 2>&1
+  openscad --preview "${args[@]}" -o "$tmp/preview.png" "$here/flush-faces.scad" >/dev/null 2>&1
 
 label() {  # label IN OUT TEXT
   convert "$1" -background white -gravity north -splice 0x30 \
