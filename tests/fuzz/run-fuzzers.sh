@@ -19,8 +19,9 @@ if [ -z "$cxx" ]; then
 fi
 mkdir -p "$out"
 
-flags=(-std=c++20 -g -O1 -I. -Wall -Wextra
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+flags=(-std=c++20 -g -O1 -I. -Wall -Wextra -Werror
+       -fsanitize=fuzzer,address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+       -fno-omit-frame-pointer)
 
 echo "Building fuzzers with $cxx into $out"
 "$cxx" "${flags[@]}" tests/fuzz/bmp_fuzzer.cpp orvane/texture/bmp.cpp -o "$out/bmp_fuzzer"
