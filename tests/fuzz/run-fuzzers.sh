@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the BMP, TGA, cursor-file, scene-file and CSG-file reader fuzzers with clang (libFuzzer, address and undefined
-# sanitizers) into their own folder and runs each for a bounded time from the seed corpus
+# Builds the BMP, TGA, cursor-file, scene-file and CSG-file reader fuzzers (the last also builds the
+# model of what it reads) with clang (libFuzzer, address and undefined sanitizers, float-cast-overflow
+# among them; warnings are errors) into their own folder and runs each for a bounded time from the seed corpus
 # kept in tests/fuzz/corpus. The repository's corpus is only read; new inputs go to the
 # build folder. A crash leaves its input there (crash-*): turn it into a case of the
 # reader tables (tests/texture, tests/platform, tests/openscad) before fixing the reader.
@@ -28,7 +29,8 @@ echo "Building fuzzers with $cxx into $out"
 "$cxx" "${flags[@]}" tests/fuzz/tga_fuzzer.cpp orvane/texture/tga.cpp -o "$out/tga_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/cursor_fuzzer.cpp orvane/platform/cursor_file.cpp -o "$out/cursor_fuzzer"
 "$cxx" "${flags[@]}" tests/fuzz/scene_fuzzer.cpp tools/scene/scene.cpp -o "$out/scene_fuzzer"
-"$cxx" "${flags[@]}" tests/fuzz/csg_file_fuzzer.cpp tools/openscad/csg_file.cpp -o "$out/csgfile_fuzzer"
+"$cxx" "${flags[@]}" tests/fuzz/csg_file_fuzzer.cpp tools/openscad/csg_file.cpp tools/openscad/csg_model.cpp \
+  -o "$out/csgfile_fuzzer"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:print_stacktrace=1:halt_on_error=1"
