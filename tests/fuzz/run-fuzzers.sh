@@ -2,7 +2,8 @@
 # Builds the BMP, TGA, cursor-file, scene-file and CSG-file reader fuzzers (the last also builds the
 # model of what it reads) with clang (libFuzzer, address and undefined sanitizers, float-cast-overflow
 # among them; warnings are errors) into their own folder and runs each for a bounded time from the seed corpus
-# kept in tests/fuzz/corpus. The repository's corpus is only read; new inputs go to the
+# kept in tests/fuzz/corpus (with tests/fuzz/NAME.dict, where there is one, as the dictionary of
+# words mutations insert). The repository's corpus is only read; new inputs go to the
 # build folder. A crash leaves its input there (crash-*): turn it into a case of the
 # reader tables (tests/texture, tests/platform, tests/openscad) before fixing the reader.
 #
@@ -44,7 +45,9 @@ for name in bmp tga cursor scene csgfile; do
   # 256 MiB at once (a short file promising a huge image must be refused first).
   seeds="tests/fuzz/corpus/$name"
   [ "$name" = scene ] && seeds="scenes"  # the example scenes are the seeds
-  if ! "$out/${name}_fuzzer" "$work" "$seeds" \
+  dict=()
+  [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="tests/fuzz/$name.dict")
+  if ! "$out/${name}_fuzzer" "$work" "$seeds" "${dict[@]}" \
       -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -malloc_limit_mb=256 \
       -timeout=10 -artifact_prefix="$out/${name}-" -print_final_stats=1 2>"$out/${name}.log"; then
     echo "The $name fuzzer failed; see $out/${name}.log and the crash input in $out/" >&2
