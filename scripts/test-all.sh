@@ -32,6 +32,8 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/t
   build-asan/tests/scene/scene_tests --gtest_brief=1 --gtest_filter='SceneParse.*'
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   build-asan/tests/openscad/csg_file_tests --gtest_brief=1
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  build-asan/tests/openscad/csg_model_tests --gtest_brief=1
 
 if [ -x tests/fuzz/run-fuzzers.sh ]; then
   tests/fuzz/run-fuzzers.sh
