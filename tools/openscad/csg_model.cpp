@@ -1961,7 +1961,7 @@ Mesh CylinderMesh(double h, double r1, double r2, bool center, double fn, double
 }
 
 double LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
-                        double fn, double fs, double fa) {
+                           double fn, double fs, double fa) {
     SliceInput in;
     in.height = height;
     in.twist = twist;

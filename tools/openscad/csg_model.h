@@ -66,7 +66,8 @@ struct ModelBuild {
 // What a file may make, so that a typo'd $fn or twist cannot eat the
 // machine: a primitive (an extrusion counts as one) past `primitiveVertices`
 // is left out with a warning, and so is one that would take the model's
-// leaves past `modelVertices` in all.
+// leaves past `modelVertices` in all. A primitive limit past what an int
+// counts is taken as that.
 struct ModelLimits {
     double primitiveVertices = 2e7;
     double modelVertices = std::numeric_limits<double>::infinity();
@@ -87,7 +88,7 @@ Mesh CylinderMesh(double h, double r1, double r2, bool center, double fn, double
 // farthest any point moves between bottom and top in x and y (maxDelta).
 // A whole number, which may be past any int (the vertex limit refuses it).
 double LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
-                        double fn, double fs, double fa);
+                           double fn, double fs, double fa);
 // The segments of a rotate_extrude of `angle` degrees (|angle| >= 360: a full
 // turn; 0 makes nothing) of a shape reaching maxAbsX from the axis.
 int RotateExtrudeSegments(double maxAbsX, double angle, double fn, double fs, double fa);
