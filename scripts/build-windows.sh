@@ -9,7 +9,8 @@
 # Folders (relative to the source tree or absolute), for running beside
 # someone else's build: ORVANE_HOST_BUILD_DIR (default build),
 # ORVANE_WIN_BUILD_DIR (default build-win), ORVANE_DIST_DIR (default dist);
-# ORVANE_BUILD_JOBS sets the parallel jobs (default: the number of cores).
+# ORVANE_BUILD_JOBS sets the parallel jobs (default: the number of cores);
+# ORVANE_WERROR=ON makes warnings fail both builds (unset: as configured before).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with_tests=OFF
@@ -18,15 +19,17 @@ host_build=$(realpath -m "${ORVANE_HOST_BUILD_DIR:-build}")
 win_build=$(realpath -m "${ORVANE_WIN_BUILD_DIR:-build-win}")
 dist=$(realpath -m "${ORVANE_DIST_DIR:-dist}")
 jobs=${ORVANE_BUILD_JOBS:-$(nproc)}
+werror=()
+[ -n "${ORVANE_WERROR:-}" ] && werror=(-DORVANE_WERROR="$ORVANE_WERROR")
 ./scripts/setup.sh
 
 # The textures (and the reference pictures of the Wine tests) come from the
 # build machine's own tools.
-cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build "$host_build" -j"$jobs" --target make_textures csgsnap
 
 cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DORVANE_TESTS=$with_tests \
+  -DORVANE_TESTS=$with_tests "${werror[@]}" \
   -DORVANE_HOST_MAKE_TEXTURES="$host_build/tools/make_textures/make_textures" \
   -DORVANE_HOST_CSGSNAP="$host_build/tools/csgsnap/csgsnap" >/dev/null
 if [ "$with_tests" = ON ]; then

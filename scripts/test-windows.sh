@@ -5,13 +5,14 @@
 # the unit and rendering suites through CTest, the end-to-end tests of the demo,
 # the image-button example and the scene tools, and a client built against the
 # zip's library. The folders are build-windows.sh's (ORVANE_WIN_BUILD_DIR,
-# ORVANE_DIST_DIR and ORVANE_HOST_BUILD_DIR choose others).
+# ORVANE_DIST_DIR and ORVANE_HOST_BUILD_DIR choose others). Warnings fail the
+# builds (ORVANE_WERROR=ON unless set otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 win_build=$(realpath -m "${ORVANE_WIN_BUILD_DIR:-build-win}")
 dist=$(realpath -m "${ORVANE_DIST_DIR:-dist}")
-./scripts/build-windows.sh --tests
+ORVANE_WERROR="${ORVANE_WERROR:-ON}" ./scripts/build-windows.sh --tests
 
 tmp=$(mktemp -d)
 xvfb_pid=""

@@ -29,6 +29,8 @@ void KeepFreedMemory() {
 #endif
 }
 
+// Asked only where large pages are asked for at all (see AskForLargePages).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // The kernel gives huge pages only where asked ("[madvise]" marked).
@@ -42,6 +44,7 @@ bool HugePagesOnRequest() {
 }
 
 }  // namespace
+#endif
 
 void AskForLargePages() {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "csg_tree_truth.h"
 #include "csg_truth.h"
@@ -34,24 +36,79 @@ TEST(CsgTree, ListsAgreeWithTrueCsgOnTheReferenceScenes) {
     }
 }
 
+// The case's tree as one part of a larger model whose other parts lie
+// out of view: sixteen blocks, each with a cut of its own, 32 counters
+// that no pixel meets. The tree then has more counters than the resolve pass
+// has slots, however far its room grows for what a pixel meets, and takes
+// the pass that finds each crossing's slot and starts the windings at the
+// near plane its own way. The case's leaves keep their indices (the others
+// come after them), and with them its reference.
+struct LargerModel {
+    std::vector<TreeShape> parts;
+    CsgTree tree;
+};
+constexpr int kHiddenCounters = 32;
+
+std::unique_ptr<LargerModel> InLargerModel(const CsgTree& tree, const View& v) {
+    auto m = std::make_unique<LargerModel>();
+    m->tree = tree;
+    // World from eye space: EyeOf is R p + t, so p = R^T (q - t).
+    const Vec3 t = EyeOf(v, {0, 0, 0});
+    const Vec3 axes[3] = {EyeOf(v, {1, 0, 0}), EyeOf(v, {0, 1, 0}), EyeOf(v, {0, 0, 1})};
+    auto world = [&](Vec3 q) {
+        const Vec3 d{q.x - t.x, q.y - t.y, q.z - t.z};
+        double w[3];
+        for (int j = 0; j < 3; ++j)
+            w[j] = (axes[j].x - t.x) * d.x + (axes[j].y - t.y) * d.y + (axes[j].z - t.z) * d.z;
+        return Vec3{w[0], w[1], w[2]};
+    };
+    m->parts.reserve(kHiddenCounters);
+    for (int k = 0; k < kHiddenCounters / 2; ++k) {
+        // Far to the right of the window, as deep as the point looked at.
+        const Vec3 p = world({40.0 + 2 * (k % 4), 2.0 * (k / 4) - 3, -v.dist});
+        m->parts.push_back(BoxTree(p.x - 0.5, p.y - 0.5, p.z - 0.5, p.x + 0.5, p.y + 0.5, p.z + 0.5));
+        m->parts.push_back(BoxTree(p.x - 0.25, p.y - 0.25, p.z, p.x + 0.25, p.y + 0.25, p.z + 1));
+    }
+    std::vector<uint32_t> top{tree.root};
+    for (size_t k = 0; k < m->parts.size(); k += 2) {
+        const uint32_t block = AddShapeLeaf(m->tree, m->parts[k]), cut = AddShapeLeaf(m->tree, m->parts[k + 1]);
+        top.push_back(AddTreeNode(m->tree, CsgOp::Difference, {block, cut}));
+    }
+    m->tree.root = AddTreeNode(m->tree, CsgOp::Union, top);
+    return m;
+}
+
 // Trees of concave, many-shelled and self-overlapping leaves, nested
 // operations, shared faces, the eye inside, 64 surfaces on a ray and seeded
-// random trees: no wrong pixel the tree reference does not flag.
+// random trees: no wrong pixel the tree reference does not flag. Each is
+// drawn twice: alone, and as part of a larger model (above) with room for
+// one distinct leaf a pixel at first.
 TEST(CsgTree, TreesAgreeWithTrueCsg) {
     test::HeadlessGL gl(kW, kH);
     int shown = 0;
-    auto check = [&](const TreeCase& c, const View& v, const std::string& what) {
+    auto check = [&](const TreeCase& c, const View& v, const std::string& name) {
         const TruthTree tt = CaptureTree(c.tree);
         const TreeTruth truth = TrueTree(kW, kH, tt, v);
-        CsgTreeStatus status = CsgTreeStatus::BadTree;
-        std::string why;
-        const Image img = RenderTree(gl, c.tree, v, &status, &why);
-        ASSERT_EQ(status, CsgTreeStatus::Drawn) << what << ": " << why;
-        const TreeComparison got = CompareTreeWithTruth(truth, tt, img);
-        std::printf("  | %-58s | %6d wrong (colour %d, depth %d) | shown %5d, flagged %5d of %d\n", what.c_str(),
-                    got.wrong, got.wrongColour, got.wrongDepth, got.shown, got.flagged, got.pixels);
-        EXPECT_EQ(got.wrong, 0) << what << ": " << got.firstWrong;
-        shown += got.shown;
+        const std::unique_ptr<LargerModel> larger = InLargerModel(c.tree, v);
+        for (const bool inLarger : {false, true}) {
+            const std::string what = inLarger ? name + ", in a larger model" : name;
+            SetCsgTreeRoom(inLarger ? CsgTreeRoom{.distinctLeaves = 1} : CsgTreeRoom{});
+            CsgTreeStatus status = CsgTreeStatus::BadTree;
+            std::string why;
+            const Image img = RenderTree(gl, inLarger ? larger->tree : c.tree, v, &status, &why);
+            SetCsgTreeRoom({});
+            ASSERT_EQ(status, CsgTreeStatus::Drawn) << what << ": " << why;
+            const TreeComparison got = CompareTreeWithTruth(truth, tt, img);
+            std::printf("  | %-76s | %6d wrong (colour %d, depth %d) | shown %5d, flagged %5d of %d | room %d\n",
+                        what.c_str(), got.wrong, got.wrongColour, got.wrongDepth, got.shown, got.flagged, got.pixels,
+                        LastCsgTreeStats().distinctLeaves);
+            EXPECT_EQ(got.wrong, 0) << what << ": " << got.firstWrong;
+            if (inLarger) {
+                EXPECT_LE(LastCsgTreeStats().distinctLeaves, kHiddenCounters)
+                    << what << ": the room should have stayed below the tree's counters";
+            }
+            shown += got.shown;
+        }
     };
     for (const TreeCase& c : TreeCases()) check(c, c.view, c.name);
     {

@@ -681,6 +681,11 @@ std::vector<TreeCase> TreeCases() {
         cases.push_back(OneNodeCase("one leaf of two overlapping boxes, slotted through the overlap",
                                     {two, BoxTree(-0.5, -3, 0.5, 0.5, 3, 3)}, Op::Difference,
                                     View{8, -55, 0, 0, 0, 30}));
+        // Where the boxes overlap the leaf winds twice: above the low box's
+        // top it must still count as one solid outside the intersection.
+        cases.push_back(OneNodeCase("one leaf of two overlapping boxes, intersected with a low box",
+                                    {two, BoxTree(-3, -3, -3, 3, 3, 0)}, Op::Intersection,
+                                    View{8, -55, 0, 0, 0, 30}));
     }
     {
         const TreeShape z = CylinderTree(0, 0, -2, 2, 1.2, 1.2, 32);
@@ -738,6 +743,24 @@ std::vector<TreeCase> TreeCases() {
         "the eye inside one leaf of an intersection",
         {BoxTree(-3, -3, -3, 3, 3, 3), Transformed(CylinderTree(0, 0, -6, 6, 0.35, 0.35, 24), 90, {0, 1, 0})},
         Op::Intersection, View{2.8, -65, 0, 0, 0, 55}));
+    {
+        // Nine blocks in a union, each with a well cut into it: more counters
+        // than the resolve pass has slots at first. The eye is down the
+        // middle block's well, inside the block and the cut both, and sees
+        // the well's wall and floor.
+        TreeCase c;
+        c.name = "the eye down the well of the middle one of nine cut blocks";
+        c.view = View{2.5, -20, 0, 0, 0, 0};
+        std::vector<uint32_t> blocks;
+        for (int k = 0; k < 9; ++k) {
+            const double x = 8.0 * (k % 3 - 1), y = 8.0 * (k / 3 - 1);
+            const uint32_t block = c.Leaf(BoxTree(x - 3, y - 3, -3, x + 3, y + 3, 3));
+            const uint32_t well = c.Leaf(CylinderTree(x, y, -1.5, 6, 1.8, 1.8, 24));
+            blocks.push_back(AddTreeNode(c.tree, Op::Difference, {block, well}));
+        }
+        c.tree.root = AddTreeNode(c.tree, Op::Union, blocks);
+        cases.push_back(std::move(c));
+    }
     {
         // Twenty copies of one box: the surface shown is a group of twenty
         // coplanar crossings, more than the resolve pass has room for at first.

@@ -1,7 +1,11 @@
-// libFuzzer target: the CSG-file reader on arbitrary text. A parse either
-// fails with one positioned message and no tree, or gives a tree that keeps
-// the reader's promises (every statement in one place, parents first, bounded
-// counts and nesting) and that reads back the same when written out again.
+// libFuzzer target: the CSG-file reader on arbitrary text, and the model made
+// of what it reads (no GL). A parse either fails with one positioned message
+// and no tree, or gives a tree that keeps the reader's promises (every
+// statement in one place, parents first, bounded counts and nesting) and
+// that reads back the same when written out again. That tree then builds a
+// model, with the sanitizers watching the tessellation's arithmetic (a
+// file's numbers converted to counts, among others): either errors and no
+// model, or a model whose indices all hold.
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "tools/openscad/csg_file.h"
+#include "tools/openscad/csg_model.h"
 
 using namespace orvane::openscad;
 
@@ -167,6 +172,34 @@ void CheckTree(const CsgFile& f) {
     }
 }
 
+void CheckModel(const ModelBuild& b) {
+    const Model& m = b.model;
+    if (!b.ok() || m.empty) {
+        if (!m.empty || !m.nodes.empty() || !m.leaves.empty()) std::abort();
+        return;
+    }
+    if (m.root >= m.nodes.size()) std::abort();
+    std::vector<int> uses(m.leaves.size(), 0);
+    for (const ModelNode& node : m.nodes) {
+        if (node.op == ModelOp::Leaf) {
+            if (node.first >= m.leaves.size()) std::abort();
+            ++uses[node.first];
+        } else if (node.count < 2 || node.first > m.children.size() || node.count > m.children.size() - node.first) {
+            std::abort();
+        }
+    }
+    for (uint32_t c : m.children)
+        if (c >= m.nodes.size()) std::abort();
+    for (int u : uses)
+        if (u != 1) std::abort();
+    for (const ModelLeaf& leaf : m.leaves) {
+        const size_t vertices = leaf.mesh.positions.size() / 3;
+        if (leaf.mesh.positions.size() % 3 || leaf.mesh.triangles.empty() || leaf.mesh.triangles.size() % 3) std::abort();
+        for (uint32_t i : leaf.mesh.triangles)
+            if (i >= vertices) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -199,5 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!SameValue(a.arguments[k].value, b.arguments[k].value)) std::abort();
         }
     }
+
+    // Small limits keep any input's model within the run's memory and time
+    // (the ear clipping of a cap is quadratic in its points).
+    CheckModel(BuildModel(p.file, "fuzz.csg", ModelLimits{.primitiveVertices = 2e4, .modelVertices = 2e5}));
     return 0;
 }

@@ -155,10 +155,12 @@ TEST(CsgFileParse, NumbersAreExact) {
 
 TEST(CsgFileParse, PositionsCountLinesAndBytesAfterTheBom) {
     const CsgFileParse p =
-        ParseCsgFile("\xEF\xBB\xBFgroup() {\r\n\tcube(size = 1, [2]);\r\n  /* é */ sphere();\n}", "m.csg");
+        ParseCsgFile("\xEF\xBB\xBFgroup() {\r\n\tcube(size = 1, [2]);\r\n  /* é */ sphere();\n /* two\r\n lines */ cylinder();\n}",
+                     "m.csg");
     ASSERT_TRUE(p.ok()) << p.errors[0];
-    ASSERT_EQ(p.file.nodes.size(), 3u);
-    const Node &group = p.file.nodes[0], &cube = p.file.nodes[1], &sphere = p.file.nodes[2];
+    ASSERT_EQ(p.file.nodes.size(), 4u);
+    const Node &group = p.file.nodes[0], &cube = p.file.nodes[1], &sphere = p.file.nodes[2],
+               &cylinder = p.file.nodes[3];
     EXPECT_EQ(group.line, 1);
     EXPECT_EQ(group.column, 1);
     EXPECT_EQ(cube.line, 2);
@@ -169,8 +171,10 @@ TEST(CsgFileParse, PositionsCountLinesAndBytesAfterTheBom) {
     EXPECT_EQ(cube.arguments[1].column, 17);  // the positional value
     EXPECT_EQ(sphere.line, 3);
     EXPECT_EQ(sphere.column, 12);  // é is two bytes
+    EXPECT_EQ(cylinder.line, 5);   // a comment's own lines count
+    EXPECT_EQ(cylinder.column, 11);
     EXPECT_EQ(p.file.roots, std::vector<uint32_t>{0});
-    EXPECT_EQ(group.children, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(group.children, (std::vector<uint32_t>{1, 2, 3}));
 }
 
 TEST(CsgFileParse, FindArgument) {
@@ -230,6 +234,7 @@ TEST(CsgFileParse, BadTextIsRefusedWithWhereAndWhat) {
         {"text(t = \"a\nb\\x41\");", R"(m.csg:2:2: unknown escape \x in a string (known: \" \\ \n \t \r))"},
         {"cube(1); /* open\n\n", "m.csg:1:10: unterminated comment"},
         {"cube(1); /* open */ */", "m.csg:1:22: expected a statement name after a modifier"},
+        {"cube(1); /* three\n   lines\n */\n  sphere(2) 3", "m.csg:4:13: expected ';', '{' or a statement after ')'"},
         {"cube(1e);", "m.csg:1:6: malformed number \"1e\""},
         {"cube(1e+);", "m.csg:1:6: malformed number \"1e+\""},
         {"cube(1.2.3);", "m.csg:1:6: malformed number \"1.2.3\""},

@@ -355,6 +355,94 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"wrong_kind_points", "linear_extrude(height = 1) {\n polygon(points = [[0, 0], [1, \"x\"], [0, 1]]);\n}", "", {}, "t.csg:2: polygon: argument 'points'"}),
     [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
+// The drawing counts crossings with their direction, so a polyhedron whose
+// surface does not close is warned of (and kept): every edge must meet its
+// reverse exactly once.
+TEST(CsgModelTree, PolyhedraThatDoNotCloseAreWarnedOf) {
+    const std::string points = "points = [[0, 0, 0], [2, 0, 0], [2, 2, 0], [0, 2, 0], [0, 0, 1], [2, 0, 1], [2, 2, 1], [0, 2, 1]]";
+    struct P {
+        const char* what;
+        const char* faces;
+        bool closed;
+    };
+    for (const P& c : {
+             P{"a box", "[[0, 1, 2, 3], [4, 7, 6, 5], [0, 4, 5, 1], [1, 5, 6, 2], [2, 6, 7, 3], [3, 7, 4, 0]]", true},
+             P{"a box without its top", "[[0, 1, 2, 3], [0, 4, 5, 1], [1, 5, 6, 2], [2, 6, 7, 3], [3, 7, 4, 0]]", false},
+             P{"a box with its bottom twice", "[[0, 1, 2, 3], [0, 1, 2, 3], [4, 7, 6, 5], [0, 4, 5, 1], [1, 5, 6, 2], [2, 6, 7, 3], [3, 7, 4, 0]]", false},
+         }) {
+        const ModelBuild b = BuildText("polyhedron(" + points + ", faces = " + c.faces + ");");
+        ASSERT_EQ(b.model.leaves.size(), 1u) << c.what;
+        if (c.closed) {
+            EXPECT_TRUE(b.warnings.empty()) << c.what << ": " << b.warnings[0];
+        } else {
+            EXPECT_EQ(b.warnings, std::vector<std::string>{"t.csg:1: polyhedron: the surface is not closed; it may draw wrongly"})
+                << c.what;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Limits.
+
+// The vertex limit counts each primitive's vertices as it will make them (a
+// sphere's rings times its fragments; an extrusion's points times its slices
+// or segments, plus one): at the count it is built, one under and it is left
+// out with a warning. Small limits keep the test small even where a count is
+// wrong.
+TEST(CsgModelLimits, EachPrimitiveIsCountedWhole) {
+    struct C {
+        const char* csg;
+        double vertices;
+    };
+    for (const C& c : {
+             C{"sphere(r = 1, $fn = 40);", 40 * 20},
+             C{"sphere(r = 1, $fn = 7);", 7 * 4},
+             C{"cylinder(h = 1, r = 1, $fn = 30);", 2 * 30},
+             C{"linear_extrude(height = 1, twist = 90, $fn = 8) {\n square(1);\n}", 4 * 3},
+             C{"linear_extrude(height = 1) {\n circle(r = 1, $fn = 12);\n}", 12 * 2},
+             C{"rotate_extrude($fn = 10) {\n multmatrix([[1, 0, 0, 1], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) {\n  square(1);\n }\n}", 4 * 11},
+         }) {
+        const CsgFileParse parse = ParseCsgFile(c.csg, "t.csg");
+        ASSERT_TRUE(parse.ok()) << c.csg;
+        const ModelBuild fits = BuildModel(parse.file, "t.csg", ModelLimits{.primitiveVertices = c.vertices});
+        EXPECT_TRUE(fits.warnings.empty()) << c.csg << ": " << fits.warnings[0];
+        ASSERT_EQ(fits.model.leaves.size(), 1u) << c.csg;
+        EXPECT_LE(fits.model.leaves[0].mesh.positions.size() / 3, c.vertices) << c.csg;
+        const ModelBuild over = BuildModel(parse.file, "t.csg", ModelLimits{.primitiveVertices = c.vertices - 1});
+        EXPECT_TRUE(over.model.empty) << c.csg;
+        const std::string name = std::string(c.csg).substr(0, std::string(c.csg).find('('));
+        EXPECT_EQ(over.warnings, std::vector<std::string>{"t.csg:1: " + name + ": more than " +
+                                                          std::to_string(int(c.vertices - 1)) + " vertices; left out"})
+            << c.csg;
+    }
+    // The model's own limit: a sphere that would take the leaves past it is left out.
+    const CsgFileParse two = ParseCsgFile("sphere(r = 1, $fn = 40);\nsphere(r = 2, $fn = 40);", "t.csg");
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(BuildModel(two.file, "t.csg", ModelLimits{.modelVertices = 1600}).model.leaves.size(), 2u);
+    const ModelBuild one = BuildModel(two.file, "t.csg", ModelLimits{.modelVertices = 1599});
+    EXPECT_EQ(one.model.leaves.size(), 1u);
+    EXPECT_EQ(one.warnings, std::vector<std::string>{"t.csg:2: sphere: the model would have more than 1599 vertices; left out"});
+}
+
+// A twist, $fn or height can ask for more slices than an int holds: the
+// count is checked against the vertex limit before it is converted, and
+// refused like any count past it (not wrapped round to a few slices).
+TEST(CsgModelLimits, SliceCountsPastAnyIntAreRefused) {
+    for (const char* extrude : {
+             "linear_extrude(height = 1, twist = 1e12)",
+             "linear_extrude(height = 1, twist = 3600, $fn = 1e9)",
+             "linear_extrude(height = 1, twist = 1e300, $fa = 0.01, $fs = 0.01)",
+             "linear_extrude(height = 1, scale = [1, 2], $fn = 1e300)",
+             "linear_extrude(height = 1e300, scale = [1, 2])",
+         }) {
+        const ModelBuild b = BuildText(std::string(extrude) + " {\n square(1);\n}");
+        EXPECT_TRUE(b.ok()) << extrude;
+        EXPECT_TRUE(b.model.empty) << extrude;
+        EXPECT_EQ(b.warnings, std::vector<std::string>{"t.csg:1: linear_extrude: more than 20000000 vertices; left out"})
+            << extrude;
+    }
+}
+
 TEST(CsgModelTree, TwoDTransformAppliedBeforeExtruding) {
     const ModelBuild b = BuildText(std::string("linear_extrude(height = 3, center = true) {\n ") + kMirrorX +
                                    " {\n  multmatrix([[2, 0, 0, 1], [0, 1, 0, 5], [0, 0, 1, 7], [0, 0, 0, 1]]) {\n"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,7 @@ const PictureCase kCases[] = {
     {"polyhedron-star", {0.7, -0.3, 0.8}},       // onto the cut points
     {"many-leaves", {-0.4, 0.5, 0.9}},           // over the plate, the slots across it
     {"touching", {0.7, 0.6, 0.6}},               // the edge-touching box and the face left by the touching cut
+    {"nested-difference", {0.3, -0.5, 1.0}},     // steeply down: the groove's, tube's and hole's walls
 };
 
 // The second view's camera, nearer than FrameModel's: the exact result's
@@ -333,6 +335,88 @@ TEST(ModelPictures, LitFramesAfterTheFirstShowTheSameColours) {
         for (size_t i = 0; i < frames[0].size(); ++i)
             differ += frames[0][i] != frames[1][i] || frames[0][i] != frames[2][i];
         EXPECT_EQ(differ, 0u) << name << ": bytes of the second or third frame unlike the first";
+    }
+}
+
+// Lit, leaves without a colour of their own are painted as OpenSCAD's preview
+// paints them: kept material yellow, the faces of a solid under an odd number
+// of subtractions green; a cutter's cutter is kept material again. The model
+// (pictures/nested-difference.scad) nests differences three deep; its
+// preview shows the groove's outer wall and the hole's wall green and the
+// tube's outer wall yellow. Which leaf shows at each pixel comes from a
+// frame with every leaf given a colour of its own.
+TEST(ModelPictures, LitColoursUnderNestedSubtractionsAreThePreviews) {
+    const CsgFileParse parse = ReadCsgFile(Picture("nested-difference.csg"));
+    ASSERT_TRUE(parse.ok()) << parse.errors.front();
+    const Model model = BuildModel(parse.file, "nested-difference.csg").model;
+    ASSERT_EQ(model.leaves.size(), 4u);
+    // OpenSCAD's preview, leaf by leaf (told apart by their half widths).
+    struct Expected {
+        float halfWidth;
+        const char* what;
+        bool cutColour;
+        float identity[3];  // the leaf's own colour in the frame that tells leaves apart
+    };
+    const Expected expected[] = {
+        {10, "the block", false, {1, 0, 0}},
+        {8, "the groove's outer wall", true, {0, 1, 0}},
+        {5, "the tube's outer wall (a cutter's cutter)", false, {0, 0, 1}},
+        {2, "the hole's wall", true, {1, 0, 1}},
+    };
+    std::vector<int> kindOf(model.leaves.size(), -1);
+    Model painted = model;
+    for (size_t i = 0; i < model.leaves.size(); ++i) {
+        EXPECT_FALSE(model.leaves[i].hasColor);
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(model.leaves[i].hi[0] - expected[k].halfWidth) < 1e-3f) kindOf[i] = k;
+        ASSERT_GE(kindOf[i], 0) << "leaf " << i;
+        ModelLeaf& leaf = painted.leaves[i];
+        leaf.hasColor = true;
+        std::copy(expected[kindOf[i]].identity, expected[kindOf[i]].identity + 3, leaf.color);
+        leaf.color[3] = 1;
+    }
+    const std::optional<ModelCamera> camera = CameraFromText("9,-15,30,0,0,0", model);
+    ASSERT_TRUE(camera);
+    test::HeadlessGL gl(kW, kH);
+    const auto lit = [&](const Model& m) {
+        ShowModel(m);
+        std::string why;
+        EXPECT_EQ(DrawModelFrame(*camera, Shading::Lit, &why), CsgTreeStatus::Drawn) << why;
+        glFinish();
+        return ReadRGB(gl);
+    };
+    const std::vector<uint8_t> identity = lit(painted), colours = lit(model);
+    // Lighting scales a colour's channels alike (from 0.3 of it up): a
+    // channel is on above 55 and off below 10; the background is (31, 31, 38).
+    const auto leafAt = [&](int x, int y) {
+        const uint8_t* p = &identity[(size_t(y) * kW + x) * 3];
+        for (int k = 0; k < 4; ++k) {
+            bool match = true;
+            for (int c = 0; c < 3; ++c) match = match && (expected[k].identity[c] > 0 ? p[c] > 55 : p[c] < 10);
+            if (match) return k;
+        }
+        return -1;
+    };
+    int shown[4] = {}, wrong[4] = {};
+    for (int y = 1; y + 1 < kH; ++y)
+        for (int x = 1; x + 1 < kW; ++x) {
+            const int k = leafAt(x, y);
+            if (k < 0) continue;
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) edge = edge || leafAt(x + dx, y + dy) != k;
+            if (edge) continue;
+            ++shown[k];
+            // Yellow (0.976, 0.843, 0.173) has more red than green, the cut
+            // colour (0.616, 0.796, 0.318) less, however lit.
+            const uint8_t* p = &colours[(size_t(y) * kW + x) * 3];
+            const bool cutColour = p[1] > p[0];
+            wrong[k] += cutColour != expected[k].cutColour;
+        }
+    for (int k = 0; k < 4; ++k) {
+        std::printf("  | %-42s | %6d pixels | %5d in the wrong colour |\n", expected[k].what, shown[k], wrong[k]);
+        EXPECT_GT(shown[k], 300) << expected[k].what << ": the view should show it";
+        EXPECT_EQ(wrong[k], 0) << expected[k].what << " should be " << (expected[k].cutColour ? "green" : "yellow");
     }
 }
 

@@ -23,8 +23,6 @@ constexpr double kGridFine = 1.0 / 1048576.0;  // 2^-20: radii below it get 3 fr
 // OpenSCAD rounds a polygon's points, and the result of any 2D boolean, to
 // this grid (truncating toward zero) before it extrudes them.
 constexpr double kGrid2D = 65536.0;
-// A primitive past this many vertices is refused (a typo'd $fn must not eat the machine).
-constexpr double kMaxPrimitiveVertices = 2e7;
 
 struct V2 {
     double x = 0, y = 0;
@@ -789,29 +787,32 @@ double SpiralLength(double r0, double r1, double angle) {
     return sum / (3.0 * steps);
 }
 
-int AutoSlices(const SliceInput& in) {
+// A whole number of slices, kept in a double: a file's twist, $fn, $fa or $fs
+// can ask for more than any int holds (or for infinitely many), which the
+// caller refuses by the vertex limit before converting it.
+double AutoSlices(const SliceInput& in) {
     const double fs = std::max(in.fs, 0.01), fa = std::max(in.fa, 0.01);
     if (in.twist != 0) {
         const double twist = std::fabs(in.twist);
         // At least three slices a turn: half a turn in one slice cannot be told from its mirror.
-        const int minSlices = std::max(static_cast<int>(std::ceil(twist / 120.0)), 1);
+        const double minSlices = std::max(std::ceil(twist / 120.0), 1.0);
         if (in.maxRadius < kGridFine || !std::isfinite(in.fn)) return minSlices;
-        if (in.fn > 0) return std::max(static_cast<int>(std::ceil(twist / 360.0 * in.fn)), minSlices);
+        if (in.fn > 0) return std::max(std::ceil(twist / 360.0 * in.fn), minSlices);
         // The top's radius, as OpenSCAD takes it: an even scale s counts as
         // min(s, 1/s), an uneven one not at all.
         double s = 1;
         if (in.sx == in.sy) s = in.sx <= 1 ? in.sx : 1 / in.sx;
         const double arc = SpiralLength(in.maxRadius, in.maxRadius * s, twist * kPi / 180.0);
         const double along = std::sqrt(in.height * in.height + arc * arc);
-        const int faSlices = static_cast<int>(std::ceil(twist / fa));
-        const int fsSlices = static_cast<int>(std::ceil(along / fs));
+        const double faSlices = std::ceil(twist / fa);
+        const double fsSlices = std::ceil(along / fs);
         return std::max(std::min(faSlices, fsSlices), minSlices);
     }
     if (in.sx != in.sy) {
         if (in.maxDelta < kGridFine) return 1;
-        if (in.fn > 0) return std::max(static_cast<int>(in.fn), 1);
+        if (in.fn > 0) return std::max(std::trunc(in.fn), 1.0);
         const double along = std::sqrt(in.height * in.height + in.maxDelta * in.maxDelta);
-        return std::max(static_cast<int>(std::ceil(along / fs)), 1);
+        return std::max(std::ceil(along / fs), 1.0);
     }
     return 1;
 }
@@ -1136,7 +1137,16 @@ struct Builder {
     std::vector<Frame> stack;
     Extrusion ext;  // the extrusion being read (they do not nest)
 
-    Builder(const CsgFile& f, std::string_view name) : file(f), fileName(name) {}
+    // The limits in force, at most what an int counts (so a count they pass
+    // converts); a limit that is not a number lets nothing through.
+    double primitiveVertices = 0, modelVertices = 0;
+    double madeVertices = 0;  // in the leaves made so far
+
+    Builder(const CsgFile& f, std::string_view name, const ModelLimits& limits) : file(f), fileName(name) {
+        constexpr double kMostCount = std::numeric_limits<int>::max();
+        if (limits.primitiveVertices >= 0) primitiveVertices = std::min(limits.primitiveVertices, kMostCount);
+        if (limits.modelVertices >= 0) modelVertices = limits.modelVertices;
+    }
 
     std::string Where(int32_t line) const { return fileName + ":" + std::to_string(line) + ": "; }
     void Warn(const Node& n, const std::string& what) { out.warnings.push_back(Where(n.line) + what); }
@@ -1192,11 +1202,22 @@ struct Builder {
         Number(n, "$fs", -1, fs);
         Number(n, "$fa", -1, fa);
     }
+    // Whether a primitive of this many vertices (a count in a double, which
+    // may be past any int, infinite or not a number) is refused, with a
+    // warning; one that passes fits an int.
     bool TooBig(const Node& n, double vertices) {
-        if (vertices <= kMaxPrimitiveVertices) return false;
-        Warn(n, n.name + ": more than " + std::to_string(static_cast<long long>(kMaxPrimitiveVertices)) +
-                    " vertices; left out");
-        return true;
+        if (!(vertices <= primitiveVertices)) {
+            Warn(n, n.name + ": more than " + std::to_string(static_cast<long long>(primitiveVertices)) +
+                        " vertices; left out");
+            return true;
+        }
+        if (!(madeVertices + vertices <= modelVertices)) {
+            const double most = std::min(modelVertices, 9e18);  // printable; an infinite one is never passed
+            Warn(n, n.name + ": the model would have more than " + std::to_string(static_cast<long long>(most)) +
+                        " vertices; left out");
+            return true;
+        }
+        return false;
     }
 
     // -- results
@@ -1266,6 +1287,7 @@ struct Builder {
                 leaf.hi[k] = std::max(leaf.hi[k], pos[i + k]);
             }
         }
+        madeVertices += static_cast<double>(leaf.mesh.positions.size() / 3);
         Model& m = out.model;
         m.leaves.push_back(std::move(leaf));
         ModelNode node;
@@ -1661,9 +1683,10 @@ struct Builder {
         for (const Leaf2& leaf : ext.leaves) {
             for (const Loop& l : leaf.loops) points += l.size();
         }
-        int slices = 1, segments = 1;
+        int segments = 1;
         bool full = true;
         if (!ext.rotate) {
+            double slices = 1;
             if (ext.slicesGiven > 0) {
                 slices = ext.slicesGiven;
             } else {
@@ -1679,8 +1702,8 @@ struct Builder {
                 in.fa = ext.fa;
                 slices = AutoSlices(in);
             }
-            ext.lin.slices = slices;
             if (TooBig(n, static_cast<double>(points) * (slices + 1.0))) return {};
+            ext.lin.slices = static_cast<int>(slices);  // within the vertex limit, so within an int
         } else {
             if (all.minX < 0 && all.maxX > 0) {
                 Warn(n, "rotate_extrude: the shape has points on both sides of the Y axis; the extrusion is empty");
@@ -1937,8 +1960,8 @@ Mesh CylinderMesh(double h, double r1, double r2, bool center, double fn, double
     return ToMesh(CylinderD(h, r1, r2, center, Fragments(std::max(r1, r2), fn, fs, fa)));
 }
 
-int LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
-                        double fn, double fs, double fa) {
+double LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
+                           double fn, double fs, double fa) {
     SliceInput in;
     in.height = height;
     in.twist = twist;
@@ -1958,8 +1981,8 @@ int RotateExtrudeSegments(double maxAbsX, double angle, double fn, double fs, do
     return std::max(static_cast<int>(std::floor(full * std::fabs(angle) / 360.0)), 1);
 }
 
-ModelBuild BuildModel(const CsgFile& file, std::string_view fileName) {
-    Builder b(file, fileName);
+ModelBuild BuildModel(const CsgFile& file, std::string_view fileName, const ModelLimits& limits) {
+    Builder b(file, fileName, limits);
     b.Run();
     return std::move(b.out);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,17 @@ struct ModelBuild {
     bool ok() const { return errors.empty(); }
 };
 
-ModelBuild BuildModel(const CsgFile& file, std::string_view fileName);
+// What a file may make, so that a typo'd $fn or twist cannot eat the
+// machine: a primitive (an extrusion counts as one) past `primitiveVertices`
+// is left out with a warning, and so is one that would take the model's
+// leaves past `modelVertices` in all. A primitive limit past what an int
+// counts is taken as that.
+struct ModelLimits {
+    double primitiveVertices = 2e7;
+    double modelVertices = std::numeric_limits<double>::infinity();
+};
+
+ModelBuild BuildModel(const CsgFile& file, std::string_view fileName, const ModelLimits& limits = {});
 
 // The tessellation, for tests: OpenSCAD's fragment count for radius r.
 int Fragments(double r, double fn, double fs, double fa);
@@ -75,8 +86,9 @@ Mesh CylinderMesh(double h, double r1, double r2, bool center, double fn, double
 // The slices of a linear_extrude that gives none: from the twist, or from an
 // uneven scale, the shape's farthest point from the axis (maxRadius) and the
 // farthest any point moves between bottom and top in x and y (maxDelta).
-int LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
-                        double fn, double fs, double fa);
+// A whole number, which may be past any int (the vertex limit refuses it).
+double LinearExtrudeSlices(double height, double twist, double sx, double sy, double maxRadius, double maxDelta,
+                           double fn, double fs, double fa);
 // The segments of a rotate_extrude of `angle` degrees (|angle| >= 360: a full
 // turn; 0 makes nothing) of a shape reaching maxAbsX from the axis.
 int RotateExtrudeSegments(double maxAbsX, double angle, double fn, double fs, double fa);
