@@ -64,8 +64,9 @@ std::unique_ptr<LargerModel> InLargerModel(const CsgTree& tree, const View& v) {
     };
     m->parts.reserve(kHiddenCounters);
     for (int k = 0; k < kHiddenCounters / 2; ++k) {
-        // Far to the right of the window, as deep as the point looked at.
-        const Vec3 p = world({40.0 + 2 * (k % 4), 2.0 * (k / 4) - 3, -v.dist});
+        // Far to the right of the window (its half-width is 0.56 times the
+        // depth), as deep as the point looked at.
+        const Vec3 p = world({40.0 + 0.6 * v.dist + 2 * (k % 4), 2.0 * (k / 4) - 3, -v.dist});
         m->parts.push_back(BoxTree(p.x - 0.5, p.y - 0.5, p.z - 0.5, p.x + 0.5, p.y + 0.5, p.z + 0.5));
         m->parts.push_back(BoxTree(p.x - 0.25, p.y - 0.25, p.z, p.x + 0.25, p.y + 0.25, p.z + 1));
     }
