@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "demo/frame.h"
 #include "demo_run.h"
 #include "orvane/Orvane.h"
+#include "run_program.h"
 #include "model_draw.h"
 #include "scene.h"
 #include "scene_draw.h"
@@ -23,22 +23,9 @@
 namespace csgdemo::test {
 namespace {
 
-struct SnapResult {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error
-};
+using SnapRun = orvane::test::ProgramRun;
 
-SnapResult Snap(const std::string& args) {
-    SnapResult r;
-    const std::string cmd = std::string("timeout 120 ") + CSGSNAP_PATH + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+SnapRun Snap(const std::string& args) { return orvane::test::RunProgram(std::string(CSGSNAP_PATH) + " " + args); }
 
 TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
     const std::string out = " --out " + ::testing::TempDir() + "never.png";
@@ -83,7 +70,7 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
         const std::string argsLast = *c.args ? out + " " + c.args : std::string();
         const bool needsLast = std::string_view(c.says).starts_with("missing value");
         for (const std::string& a : needsLast ? std::vector{argsLast} : std::vector{args, argsLast}) {
-            const SnapResult r = Snap(a);
+            const SnapRun r = Snap(a);
             EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.output.rfind(std::string("csgsnap: ") + c.says, 0), 0u) << r.output;
             EXPECT_NE(r.output.find("usage: csgsnap"), std::string::npos) << r.output;
@@ -93,7 +80,7 @@ TEST(Csgsnap, BadArgumentsGiveUsageAndFail) {
 }
 
 TEST(Csgsnap, MissingAssetsFolderFails) {
-    const SnapResult r = Snap("--out " + ::testing::TempDir() + "x.png --assets /nonexistent/folder");
+    const SnapRun r = Snap("--out " + ::testing::TempDir() + "x.png --assets /nonexistent/folder");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("/nonexistent/folder"), std::string::npos);
 }
@@ -119,7 +106,7 @@ TEST(Csgsnap, UnwritableOutputIsRefusedBeforeRendering) {
     std::filesystem::create_directories(dirAsFile);
     for (const std::string& out : {std::string("/nonexistent/folder/x.png"), dirAsFile}) {
         SCOPED_TRACE(out);
-        const SnapResult r = Snap("--out " + out + " --size 8192x8192 --assets " + assets);
+        const SnapRun r = Snap("--out " + out + " --size 8192x8192 --assets " + assets);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.output.find("cannot write " + out + ":"), std::string::npos) << r.output;
         // Start-up (which loads the textures) never ran.
@@ -148,7 +135,7 @@ TEST(Csgsnap, WritableCheckLeavesFilesAsTheyWere) {
 
 TEST(Csgsnap, EachMissingTextureIsReportedOnce) {
     const std::string assets = EmptyAssetFolder();
-    const SnapResult r = Snap("--out " + ::testing::TempDir() + "untextured.png --size 64x48 --assets " + assets);
+    const SnapRun r = Snap("--out " + ::testing::TempDir() + "untextured.png --size 64x48 --assets " + assets);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* f : {"stoneblocks.bmp", "pietre.bmp", "Floor04.bmp", "TILE_RED.bmp", "rock.tga"})
         EXPECT_EQ(Count(r.output, f), 1u) << f << " in:\n" << r.output;
@@ -176,7 +163,7 @@ protected:
 TEST_F(SnapMatchesFrame, SameStateSamePicture) {
     const std::string png = ::testing::TempDir() + "snap.png";
     std::remove(png.c_str());
-    const SnapResult r = Snap("--out " + png + " --size 200x150 --xrot 12 --yrot -30 --depth 5 --texture off --color on " +
+    const SnapRun r = Snap("--out " + png + " --size 200x150 --xrot 12 --yrot -30 --depth 5 --texture off --color on " +
                        "--debug on --frames 3 --assets " + CSGDEMO_ASSET_DIR);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // The last line is the median frame time.
@@ -227,7 +214,7 @@ TEST_F(SnapMatchesFrame, EachCsgPathOnTheCastle) {
         const std::string name = orvane::scene::CsgPathName(path);
         SCOPED_TRACE(name);
         const std::string png = ::testing::TempDir() + "snap_" + name + ".png";
-        const SnapResult r = Snap("--out " + png + " --size 200x150 --yrot 40 --texture off --color on --csg " + name +
+        const SnapRun r = Snap("--out " + png + " --size 200x150 --yrot 40 --texture off --color on --csg " + name +
                                   " --assets " + CSGDEMO_ASSET_DIR);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         int w = 0, h = 0;
@@ -259,7 +246,7 @@ TEST(CsgsnapScene, AFileWithErrorsDrawsNothing) {
     const std::string bad = WriteScene("bad.scene", "A box 0 0 0 1 1 1\nB cylinder 0 0 0 1\nC cube 1\n");
     const std::string png = ::testing::TempDir() + "bad_scene.png";
     std::remove(png.c_str());
-    SnapResult r = Snap("--scene " + bad + " --out " + png);
+    SnapRun r = Snap("--scene " + bad + " --out " + png);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, bad + ":2: cylinder expects X Y Z0 Z1 R [N], got 4 values\n" + bad +
                             ":3: expected box, cylinder or cone after C, got \"cube\"\n" +
@@ -283,7 +270,7 @@ TEST(CsgsnapScene, SameStateSamePicture) {
         "C cone 0 4 0 3 1.5 0.5 color 0.3 0.3 1\n";
     const std::string file = WriteScene("same.scene", text);
     const std::string png = ::testing::TempDir() + "same_scene.png";
-    const SnapResult r = Snap("--scene " + file + " --out " + png +
+    const SnapRun r = Snap("--scene " + file + " --out " + png +
                               " --size 240x160 --xrot 20 --yrot -50 --depth 2 --debug on --csg exact --frames 2");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.rfind("frames: 2, median frame time: ", 0), 0u) << r.output;
@@ -336,7 +323,7 @@ TEST(CsgsnapBounds, OffDrawsTheSamePicture) {
         std::vector<uint8_t> pictures[2];
         for (int off = 0; off < 2; ++off) {
             const std::string png = ::testing::TempDir() + "bounds_" + std::to_string(off) + ".png";
-            const SnapResult r = Snap("--out " + png + args + (off ? " --bounds off" : ""));
+            const SnapRun r = Snap("--out " + png + args + (off ? " --bounds off" : ""));
             ASSERT_EQ(r.exitCode, 0) << r.output;
             int w = 0, h = 0;
             pictures[off] = ReadPng(png, &w, &h);
@@ -359,7 +346,7 @@ TEST(CsgsnapScene, RobustPathDiffersWhereACutIsFlush) {
                                         "view 4 -6 5 0 0 0.3\n");
     auto snap = [&](const std::string& args) {
         const std::string png = ::testing::TempDir() + "flush.png";
-        const SnapResult r = Snap("--scene " + file + " --out " + png + " --size 240x180 " + args);
+        const SnapRun r = Snap("--scene " + file + " --out " + png + " --size 240x180 " + args);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         int w = 0, h = 0;
         std::vector<uint8_t> px = ReadPng(png, &w, &h);
@@ -388,7 +375,7 @@ TEST(CsgsnapModel, ErrorsWarningsAndCamera) {
     const std::string png = ::testing::TempDir() + "model.png";
     std::remove(png.c_str());
     const std::string bad = WriteScene("bad.csg", "difference() {\n  cube(size = [1, 2, 3]);\n  sphere(r = );\n}\n");
-    SnapResult r = Snap("--scene " + bad + " --out " + png);
+    SnapRun r = Snap("--scene " + bad + " --out " + png);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output.rfind(bad + ":3:14: ", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("csgsnap: nothing drawn from " + bad + "\n"), std::string::npos) << r.output;
@@ -421,7 +408,7 @@ TEST(CsgsnapModel, LeavesShowWhatIsCutAway) {
     const std::string png = ::testing::TempDir() + "leaves.png";
     const std::string common = " --out " + png + " --size 100x100 --shading normal --camera 0,0,10,0,0,0";
     auto centre = [&](const std::string& extra) {
-        const SnapResult r = Snap("--scene " + file + common + extra);
+        const SnapRun r = Snap("--scene " + file + common + extra);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         int w = 0, h = 0;
         const std::vector<uint8_t> rgb = ReadPng(png, &w, &h);
@@ -433,7 +420,7 @@ TEST(CsgsnapModel, LeavesShowWhatIsCutAway) {
     EXPECT_EQ(centre(" --draw exact"), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(centre(" --draw leaves"), (std::vector<int>{128, 128, 255}));  // a face looking up, +z
 
-    SnapResult r = Snap("--scene " + file + common + " --draw some");
+    SnapRun r = Snap("--scene " + file + common + " --draw some");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.output.rfind("csgsnap: --draw takes exact or leaves, not some", 0), 0u) << r.output;
     r = Snap("--out " + png + " --draw leaves");
@@ -451,7 +438,7 @@ TEST(CsgsnapModel, SameAsTheFrameDrawnInProcess) {
         "  multmatrix([[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1], [0, 0, 0, 1]]) { cube(size = 2, center = true); }\n}\n";
     const std::string file = WriteScene("same.csg", text);
     const std::string png = ::testing::TempDir() + "same_model.png";
-    const SnapResult r =
+    const SnapRun r =
         Snap("--scene " + file + " --out " + png + " --size 200x150 --shading normal --camera 6,-8,7,0,0,0");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int w = 0, h = 0;

@@ -5,7 +5,6 @@
 // not needed here).
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,24 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
-struct SnapRun {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error
-};
+using SnapRun = orvane::test::ProgramRun;
 
-SnapRun Snap(const std::string& args) {
-    SnapRun r;
-    const std::string cmd = std::string("timeout 120 ") + CSGSNAP_PATH + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+SnapRun Snap(const std::string& args) { return orvane::test::RunProgram(std::string(CSGSNAP_PATH) + " " + args); }
 
 std::string Fixture(const std::string& name) { return std::string(OPENSCAD_FIXTURES) + "/" + name; }
 std::string Temp(const std::string& name) { return ::testing::TempDir() + name; }

@@ -471,7 +471,9 @@ void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
                 diffuse[axis] = 0.5f * float(sign);
                 Light(GLenum(GL_LIGHT0 + axis * 2 + (sign < 0)), position, diffuse);
             }
-    } else if (g_scheme) {
+        return;
+    }
+    if (g_scheme) {
         // OpenSCAD's lights, found from its pictures: two opposite ones fixed
         // to the eye, up-left-front and down-right-back, on an ambient of a
         // fifth.
@@ -480,23 +482,18 @@ void BeginFrame(const ModelCamera& camera, Shading shading, void (*turn)()) {
         Light(GL_LIGHT0, upLeft, white);
         Light(GL_LIGHT1, downRight, white);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        Camera(camera, turn);
     } else {
         // A light at the eye, given before the camera so it stays there.
         const float position[4] = {0.3f, 0.4f, 1, 0}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
         const float ambient[4] = {0.3f, 0.3f, 0.3f, 1};
         Light(GL_LIGHT0, position, diffuse);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        Camera(camera, turn);
     }
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    Camera(camera, turn);
 }
 
 }  // namespace
